@@ -101,12 +101,17 @@ std::string leggiParola(S& sorgente, std::int64_t limite = limiteParola) {
     // bound their number.
     std::int64_t presi = 0;
     std::size_t contati = 0;
-    // Bytes that deciding the last character taken looked at beyond it.
+    // Bytes past the window's start that deciding characters already taken
+    // has looked at: a reader of single bytes has consumed them.
     std::size_t oltre = 0;
+    const auto prendi = [&](const Carattere& c) {
+        oltre = std::max<std::size_t>(oltre, c.esaminati) - c.lunghezza;
+        f.inizio += c.lunghezza;
+    };
 
     std::optional<Carattere> c;
     while (presi < limite && (c = dettaglio::guarda(f, sorgente)) && eSpazio(c->valore)) {
-        f.inizio += c->lunghezza;
+        prendi(*c);
         ++presi;
     }
     try {
@@ -126,14 +131,13 @@ std::string leggiParola(S& sorgente, std::int64_t limite = limiteParola) {
                 if (tratto > 0) {
                     parola.append(f.dati.data() + f.inizio, tratto);
                     f.inizio += tratto;
-                    oltre = 0;
+                    oltre = 0;  // the limit is never reached here, so the next character covers it
                     continue;
                 }
             }
             c = dettaglio::guarda(f, sorgente);
             if (!c) break;
-            f.inizio += c->lunghezza;
-            oltre = c->esaminati - c->lunghezza;
+            prendi(*c);
             if (eSpazio(c->valore)) break;
             parola.append(f.dati.data() + f.inizio - c->lunghezza, c->lunghezza);
         }
@@ -141,9 +145,7 @@ std::string leggiParola(S& sorgente, std::int64_t limite = limiteParola) {
         return {};  // no memory for the word: as for a failed read
     }
     if (f.guasta) return {};
-    // A character that broke off was decided by the bytes after it, which a
-    // reader of single bytes has consumed too: they are not given back.
-    if (f.passo > 1) riavvolgi(sorgente, f.fine - f.inizio - std::min(oltre, f.fine - f.inizio));
+    if (f.passo > 1) riavvolgi(sorgente, f.fine - f.inizio - oltre);
     return parola;
 }
 

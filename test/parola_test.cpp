@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "copione.hpp"
+#include "parola.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct CasoParola {
+    std::string ingresso;
+    std::string parola;
+    std::size_t dopo;  // where the stream stands afterwards
+};
+
+// The one-byte reader and the block reader of a regular file must leave the
+// same word and the same position, whatever the reads hand out.
+void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParola) {
+    SCOPED_TRACE(testing::PrintToString(caso.ingresso.substr(0, 40)));
+    for (const bool regolare : {false, true}) {
+        for (const std::size_t perLettura : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(testing::Message() << "regolare=" << regolare << " perLettura=" << perLettura);
+            Copione sorgente{.testo = caso.ingresso, .perLettura = perLettura, .regolare = regolare};
+            EXPECT_EQ(lettrino::leggiParola(sorgente, limite), caso.parola);
+            EXPECT_EQ(sorgente.posizione, caso.dopo);
+            if (!regolare) {
+                EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
+            }
+        }
+    }
+}
+
+TEST(Parola, PrimaParolaESoloLei) {
+    const CasoParola casi[] = {
+        {"ciao mondo\n", "ciao", 5},
+        {"\n\t   Perché", "Perché", 12},
+        {"l'uomo", "l'uomo", 6},
+        {"uno due", "uno", 4},
+        {"", "", 0},
+        {"\n\n\n", "", 3},
+        {" \v\f\r\t", "", 5},
+        {"ciao\u200Bmondo", "ciao\u200Bmondo", 12},
+        {"ciao\u180E\uFEFFmondo x", "ciao\u180E\uFEFFmondo", 16},
+        {"\xC2\xA0\xC2\xA0x y", "x", 6},
+        {"a\0b c"s, "a\0b"s, 4},
+    };
+    for (const auto& caso : casi) verifica(caso);
+}
+
+TEST(Parola, OgniSpazioChiudeLaParola) {
+    const char32_t spazi[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2001, 0x2002,
+                              0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029,
+                              0x202F, 0x205F, 0x3000};
+    for (const char32_t spazio : spazi) {
+        std::string codifica;
+        if (spazio < 0x80) {
+            codifica = std::string(1, static_cast<char>(spazio));
+        } else if (spazio < 0x800) {
+            codifica = {static_cast<char>(0xC0 | (spazio >> 6)), static_cast<char>(0x80 | (spazio & 0x3F))};
+        } else {
+            codifica = {static_cast<char>(0xE0 | (spazio >> 12)), static_cast<char>(0x80 | ((spazio >> 6) & 0x3F)),
+                        static_cast<char>(0x80 | (spazio & 0x3F))};
+        }
+        verifica({"ciao" + codifica + "mondo", "ciao", 4 + codifica.size()});
+        verifica({codifica + "mondo" + codifica, "mondo", 5 + 2 * codifica.size()});
+    }
+    // Near misses of the lead bytes of white space are not white space.
+    for (const std::string quasi : {"\xC2\xA1", "\xE1\x9A\x81", "\xE2\x80\x8B", "\xE2\x81\x9E", "\xE3\x80\x81"}) {
+        verifica({"a" + quasi + "b c", "a" + quasi + "b", quasi.size() + 3});
+    }
+}
+
+TEST(Parola, ByteMalformatiRestanoNellaParola) {
+    const CasoParola casi[] = {
+        {"ab\xE2 cd", "ab\xE2", 4},
+        {"ab\xE2\x80", "ab\xE2\x80", 4},
+        {"x\xE2\x80" "A y", "x\xE2\x80" "A", 5},
+        // A space cut short is no space.
+        {"x\xE2\x80 y", "x\xE2\x80", 4},
+        {"x\xE3\x80", "x\xE3\x80", 3},
+        {"\xC2 x", "\xC2", 2},
+        {"\xFF\xFE", "\xFF\xFE", 2},
+    };
+    for (const auto& caso : casi) verifica(caso);
+}
+
+TEST(Parola, IlLimiteContaICaratteriSpaziInclusi) {
+    verifica({"abcdef", "abc", 3}, 3);
+    verifica({"  abcdef", "ab", 4}, 4);
+    verifica({"   x", "", 2}, 2);
+    verifica({"aé b", "aé", 3}, 2);
+    verifica({"abc def", "abc", 3}, 3);
+    verifica({"abc def", "abc", 4}, 4);
+    // The last character broke off at the byte after it, which deciding so
+    // consumed: the block reader gives back only what lies beyond.
+    verifica({"ab\xE2x", "ab\xE2", 4}, 3);
+    verifica({"ab\xE2\x80x", "ab\xE2", 5}, 3);
+    // The lead byte looked two bytes ahead; the limit falls on the next one.
+    verifica({"a\xE2\x80x", "a\xE2\x80", 4}, 3);
+}
+
+TEST(Parola, LimiteInUnaParolaLunga) {
+    // Long enough for several blocks, so the limit falls where the block
+    // reader counts lazily; mixed widths and malformed bytes on the way.
+    std::string testo;
+    for (int i = 0; i < 40000; ++i) testo += i % 7 == 0 ? "\xE2\x82" : i % 3 == 0 ? "é" : i % 5 == 0 ? "中" : "a";
+    const std::string ingresso = testo + " resto";
+    const auto* p = reinterpret_cast<const unsigned char*>(ingresso.data());
+    const auto caratteri = static_cast<std::int64_t>(lettrino::contaCaratteri(p, testo.size()));
+    for (const std::int64_t limite : {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
+        SCOPED_TRACE(limite);
+        // The first limite characters by plain decoding, and how far
+        // deciding them looked.
+        std::size_t fine = 0;
+        std::size_t visto = 0;
+        for (std::int64_t i = 0; i < limite; ++i) {
+            const auto c = lettrino::decodifica(p + fine, ingresso.size() - fine);
+            visto = std::max(visto, fine + c.esaminati);
+            fine += c.lunghezza;
+        }
+        verifica({ingresso, ingresso.substr(0, fine), std::max(fine, visto)}, limite);
+    }
+}
+
+TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
+    for (const int errore : {EINTR, EAGAIN, EWOULDBLOCK}) {
+        for (const bool regolare : {false, true}) {
+            Copione sorgente{.testo = "  ciao mondo", .perLettura = 2, .errori = {{0, errore}, {3, errore}}, .regolare = regolare};
+            EXPECT_EQ(lettrino::leggiParola(sorgente), "ciao");
+            EXPECT_EQ(sorgente.posizione, 7U);
+            EXPECT_EQ(sorgente.attese, errore == EINTR ? 0U : 2U);
+        }
+    }
+}
+
+TEST(Parola, UnErroreAbbandonaLaParola) {
+    for (const bool regolare : {false, true}) {
+        for (const std::size_t lettura : {0, 1, 3, 4}) {
+            Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{lettura, EIO}}, .regolare = regolare};
+            EXPECT_EQ(lettrino::leggiParola(sorgente), "") << lettura;
+        }
+        // An error after the word was read changes nothing.
+        Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{5, EIO}}, .regolare = regolare};
+        EXPECT_EQ(lettrino::leggiParola(sorgente), "ciao");
+    }
+}
+
+TEST(Parola, UnDescrittoreChiusoNonDaParola) {
+    lettrino::Descrittore chiuso{-1};
+    EXPECT_EQ(lettrino::leggiParola(chiuso), "");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "processo.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void conferma(bool riuscito, const char* cosa) {
+    if (!riuscito) throw std::runtime_error(std::string(cosa) + ": " + std::to_string(errno));
+}
+
+// Reads both pipes to their end, whichever the child fills first.
+void raccogli(int uscita, int errori, Esito& esito) {
+    pollfd attesi[2] = {{uscita, POLLIN, 0}, {errori, POLLIN, 0}};
+    std::string* destinazioni[2] = {&esito.uscita, &esito.errori};
+    int aperti = 2;
+    while (aperti > 0) {
+        if (poll(attesi, 2, -1) < 0) {
+            conferma(errno == EINTR, "poll");
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (attesi[i].fd < 0 || attesi[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(attesi[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                destinazioni[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(attesi[i].fd);
+                attesi[i].fd = -1;
+                --aperti;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Esito esegui(const std::string& programma, const std::function<void()>& prepara,
+             const std::vector<std::string>& argomenti) {
+    // A writer feeding a program that stopped reading must not kill the test.
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<char*> argv{const_cast<char*>(programma.c_str())};
+    for (const auto& a : argomenti) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int uscita[2];
+    int errori[2];
+    conferma(pipe(uscita) == 0 && pipe(errori) == 0, "pipe");
+    const pid_t figlio = fork();
+    conferma(figlio >= 0, "fork");
+    if (figlio == 0) {
+        const int nulla = open("/dev/null", O_RDONLY);
+        dup2(nulla, 0);
+        dup2(uscita[1], 1);
+        dup2(errori[1], 2);
+        signal(SIGPIPE, SIG_DFL);
+        if (prepara) prepara();
+        for (int d : {nulla, uscita[0], uscita[1], errori[0], errori[1]}) {
+            if (d > 2) close(d);
+        }
+        execv(programma.c_str(), argv.data());
+        _exit(127);
+    }
+    close(uscita[1]);
+    close(errori[1]);
+    Esito esito;
+    raccogli(uscita[0], errori[0], esito);
+    conferma(waitpid(figlio, &esito.stato, 0) == figlio, "waitpid");
+    return esito;
+}
+
+Esito eseguiDa(const std::string& programma, int ingresso) {
+    return esegui(programma, [ingresso] { dup2(ingresso, 0); });
+}
+
+Esito eseguiCon(const std::string& programma, const std::string& dati) {
+    int tubo[2];
+    conferma(pipe(tubo) == 0, "pipe");
+    // The writer may block on a full pipe, so it runs beside the child.
+    std::thread scrittore([&] {
+        std::size_t fatti = 0;
+        while (fatti < dati.size()) {
+            const ssize_t n = write(tubo[1], dati.data() + fatti, dati.size() - fatti);
+            if (n <= 0) break;  // the reader has gone
+            fatti += static_cast<std::size_t>(n);
+        }
+        close(tubo[1]);
+    });
+    const Esito esito = esegui(programma, [&] {
+        dup2(tubo[0], 0);
+        close(tubo[1]);
+    });
+    close(tubo[0]);
+    scrittore.join();
+    return esito;
+}
+
+std::string rapporto(long long vocali, long long consonanti) {
+    return "Vocali: " + std::to_string(vocali) + " \nConsonanti: " + std::to_string(consonanti) + "\n";
+}

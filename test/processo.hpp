@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs a built program as a child process with a standard input prepared by
+// the test, and collects what it writes and how it ends.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Esito {
+    std::string uscita;
+    std::string errori;
+    int stato = 0;  // as waitpid reports it
+};
+
+// prepara runs in the child before exec: it sets up descriptors 0 and 1 as
+// the test needs (0 is /dev/null and 1 the capture unless it changes them).
+Esito esegui(const std::string& programma, const std::function<void()>& prepara = {},
+             const std::vector<std::string>& argomenti = {});
+
+// Standard input is a pipe that receives dati, then is closed.
+Esito eseguiCon(const std::string& programma, const std::string& dati);
+
+// Standard input is the read end of a pipe, or a file, opened by the test.
+Esito eseguiDa(const std::string& programma, int ingresso);
+
+std::string rapporto(long long vocali, long long consonanti);

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conta.hpp"
+#include "copione.hpp"
+#include "righe.hpp"
+
+namespace {
+
+struct Letto {
+    std::string byte;  // all the runs handed out, one after the other
+    lettrino::Conteggio conteggio;
+    bool tuttiInteri = true;  // every run but the last ends with a line feed
+};
+
+Letto leggiTutto(Copione& sorgente) {
+    lettrino::Scanner scanner;
+    Letto letto;
+    bool ultima = false;
+    while (const auto righe = lettrino::prossimeRighe(scanner, sorgente)) {
+        letto.tuttiInteri = letto.tuttiInteri && !ultima;
+        ultima = righe->empty() || righe->back() != '\n';
+        letto.byte += *righe;
+        const auto c = lettrino::contaLettrino(*righe);
+        letto.conteggio.vocali += c.vocali;
+        letto.conteggio.consonanti += c.consonanti;
+    }
+    return letto;
+}
+
+struct CasoRighe {
+    const char* nome;
+    std::string ingresso;
+    std::size_t consegnati;  // how many leading bytes of the input are counted
+    std::int64_t vocali;
+    std::int64_t consonanti;
+};
+
+void PrintTo(const CasoRighe& caso, std::ostream* os) { *os << caso.nome; }
+
+
+class Righe : public testing::TestWithParam<CasoRighe> {};
+
+TEST_P(Righe, ContaFinoAlLimite) {
+    const auto& caso = GetParam();
+    for (const std::size_t perLettura : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(perLettura);
+        Copione sorgente{.testo = caso.ingresso, .perLettura = perLettura};
+        const Letto letto = leggiTutto(sorgente);
+        EXPECT_EQ(letto.byte, caso.ingresso.substr(0, caso.consegnati));
+        EXPECT_EQ(letto.conteggio.vocali, caso.vocali);
+        EXPECT_EQ(letto.conteggio.consonanti, caso.consonanti);
+        EXPECT_TRUE(letto.tuttiInteri);
+    }
+}
+
+std::string ripeti(char c, std::size_t n) { return std::string(n, c); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, Righe,
+    testing::Values(
+        CasoRighe{"dueRighe", "Ciao mondo\nArrivederci\n", 23, 9, 11},
+        CasoRighe{"crlfEUltimaSenzaACapo", "ciao\r\nmondo", 11, 5, 4},
+        CasoRighe{"vuoto", "", 0, 0, 0},
+        CasoRighe{"soloACapo", "\n\n\n", 3, 0, 0},
+        CasoRighe{"righeVuoteInMezzo", "a\n\n\r\nb\n", 7, 1, 1},
+        CasoRighe{"malformatoAFineRiga", "ab\xE2\nb\xC3\r\n\xA9x", 10, 1, 3},
+        CasoRighe{"rigaMassima", ripeti('a', 65535) + "\nb", 65537, 65535, 1},
+        CasoRighe{"rigaMassimaConCr", ripeti('a', 65534) + "\r\nb", 65537, 65534, 1},
+        CasoRighe{"rigaTroppoLunga", ripeti('a', 65536) + "\nb", 0, 0, 0},
+        CasoRighe{"rigaTroppoLungaConCr", ripeti('a', 65535) + "\r\nb", 0, 0, 0},
+        CasoRighe{"rigaLungaInMezzo", "uno\n" + ripeti('b', 70000) + "\ndue", 4, 2, 1},
+        CasoRighe{"ultimaMassima", "x\n" + ripeti('a', 65535), 65537, 65535, 1},
+        CasoRighe{"ultimaTroppoLunga", "x\n" + ripeti('a', 65536), 2, 0, 1},
+        CasoRighe{"moltiBlocchi", ripeti('\n', 5) + [] {
+            std::string s;
+            for (int i = 0; i < 30000; ++i) s += "ciao mondo\n";
+            return s;
+        }(), 330005, 150000, 120000}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(Scanner, DopoLoStopNonLeggePiu) {
+    Copione sorgente{.testo = "uno\n" + ripeti('b', 70000) + "\ndue\n", .perLettura = 4096};
+    lettrino::Scanner scanner;
+    ASSERT_TRUE(lettrino::prossimeRighe(scanner, sorgente));
+    EXPECT_FALSE(lettrino::prossimeRighe(scanner, sorgente));
+    const std::size_t letture = sorgente.letture;
+    EXPECT_FALSE(lettrino::prossimeRighe(scanner, sorgente));
+    EXPECT_EQ(sorgente.letture, letture);
+    EXPECT_LT(sorgente.posizione, 70000U);
+}
+
+TEST(Scanner, UnErroreConsegnaCioCheLoPrecede) {
+    // Five bytes arrive, then the read fails: the partial line counts too.
+    Copione sorgente{.testo = "uno\ndue\n", .perLettura = 5, .errori = {{1, EIO}}};
+    const Letto letto = leggiTutto(sorgente);
+    EXPECT_EQ(letto.byte, "uno\nd");
+    EXPECT_EQ(letto.conteggio.vocali, 2);
+    EXPECT_EQ(letto.conteggio.consonanti, 2);
+    EXPECT_EQ(sorgente.letture, 2U);
+}
+
+TEST(Scanner, LettureInterrotteOSenzaDatiSiRipetono) {
+    for (const int errore : {EINTR, EAGAIN}) {
+        Copione sorgente{.testo = "Ciao mondo\nArrivederci\n", .perLettura = 3, .errori = {{0, errore}, {4, errore}}};
+        const Letto letto = leggiTutto(sorgente);
+        EXPECT_EQ(letto.conteggio.vocali, 9);
+        EXPECT_EQ(letto.conteggio.consonanti, 11);
+        EXPECT_EQ(sorgente.attese, errore == EAGAIN ? 2U : 0U);
+    }
+}
+
+}  // namespace
