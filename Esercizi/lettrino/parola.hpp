@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flusso.hpp"
+#include "nucleo.hpp"
 #include "spazi.hpp"
 #include "utf8.hpp"
 
@@ -72,7 +73,7 @@ inline std::size_t trattoSenzaSpazi(const Finestra& f, std::size_t quanti) {
     const unsigned char* p = byteDa(f);
     const std::size_t visibili = f.fine - f.inizio;
     quanti = std::min(quanti, visibili);
-    const std::size_t candidato = primoForseSpazio(p, quanti);
+    const std::size_t candidato = nucleoScelto().primoForseSpazio(p, quanti);
     if (candidato < quanti) return candidato;
     // Every byte that is not a continuation byte starts a character, so the
     // characters before it are whole whatever follows.

@@ -3,6 +3,7 @@
 #include "tabella_lettere.hpp"
 
 namespace lettrino {
+namespace {  // internal linkage: see utf8.hpp
 
 // The five vowels: lowercase ASCII only, by definition of the count.
 constexpr bool eVocale(char32_t c) {
@@ -24,4 +25,5 @@ constexpr bool eLettera(char32_t c) {
     return ((parola >> (dentro % 64)) & 1U) != 0;
 }
 
+}  // namespace
 }  // namespace lettrino

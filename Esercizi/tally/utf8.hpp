@@ -31,7 +31,14 @@ struct Guida {
     std::uint8_t massimo;
 };
 
-constexpr Guida guida(unsigned char primo) {
+}  // namespace dettaglio
+
+// Internal linkage for the functions here and in the other headers that the
+// vector kernels include: those are compiled for other CPUs, and a shared
+// inline copy could carry their instructions into code that runs anywhere.
+namespace {
+
+constexpr dettaglio::Guida guida(unsigned char primo) {
     if (primo < 0xC2) return {0, 0, 0};  // continuation bytes, C0 and C1
     if (primo < 0xE0) return {2, 0x80, 0xBF};
     if (primo == 0xE0) return {3, 0xA0, 0xBF};
@@ -43,14 +50,12 @@ constexpr Guida guida(unsigned char primo) {
     return {0, 0, 0};
 }
 
-}  // namespace dettaglio
-
 // Decodes the sequence at p, of which disponibili > 0 bytes may be read.
 // The caller handles ASCII itself; this accepts it too.
 constexpr Carattere decodifica(const unsigned char* p, std::size_t disponibili) {
     const unsigned char primo = p[0];
     if (primo < 0x80) return {primo, 1, 1, false};
-    const dettaglio::Guida g = dettaglio::guida(primo);
+    const dettaglio::Guida g = guida(primo);
     if (g.lunghezza == 0) return {sostituto, 1, 1, false};
 
     char32_t valore = primo & (0x7FU >> g.lunghezza);
@@ -64,10 +69,6 @@ constexpr Carattere decodifica(const unsigned char* p, std::size_t disponibili) 
     return {valore, g.lunghezza, g.lunghezza, false};
 }
 
-}  // namespace lettrino
-
-namespace lettrino {
-
 // How many characters decoding s yields, each malformed byte being one.
 constexpr std::size_t contaCaratteri(const unsigned char* p, std::size_t n) {
     std::size_t caratteri = 0;
@@ -77,4 +78,5 @@ constexpr std::size_t contaCaratteri(const unsigned char* p, std::size_t n) {
     return caratteri;
 }
 
+}  // namespace
 }  // namespace lettrino

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 namespace lettrino {
+namespace {  // internal linkage: see utf8.hpp
 
 // The characters that delimit a word.
 constexpr bool eSpazio(char32_t c) {
@@ -22,4 +23,5 @@ constexpr std::size_t primoForseSpazio(const unsigned char* p, std::size_t n) {
     return n;
 }
 
+}  // namespace
 }  // namespace lettrino

@@ -1,0 +1,50 @@
+#include "nucleo.hpp"
+
+#include <array>
+
+#include "scalare.hpp"
+#include "spazi.hpp"
+
+namespace lettrino {
+
+namespace nucleo {
+
+Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept { return contaScalare(p, 0, n, n); }
+
+std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
+    return primoForseSpazio(p, n);
+}
+
+}  // namespace nucleo
+
+namespace {
+
+constexpr Nucleo portabile{"portabile", nucleo::contaPortabile, nucleo::primoForseSpazioPortabile};
+
+#if LETTRINO_NUCLEI_X86
+constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::primoForseSpazioSse2};
+constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::primoForseSpazioAvx2};
+
+// __builtin_cpu_supports also asks whether the system saves the AVX state.
+bool haAvx2() noexcept { return __builtin_cpu_supports("avx2") != 0; }
+#endif
+
+}  // namespace
+
+const Nucleo& nucleoScelto() noexcept {
+    static const Nucleo& scelto = nucleiEseguibili().back();
+    return scelto;
+}
+
+std::span<const Nucleo> nucleiEseguibili() noexcept {
+#if LETTRINO_NUCLEI_X86
+    static const std::array<Nucleo, 3> tutti{portabile, sse2, avx2};
+    static const std::size_t quanti = haAvx2() ? 3 : 2;  // SSE2 is part of x86-64
+    return {tutti.data(), quanti};
+#else
+    static const std::array<Nucleo, 1> tutti{portabile};
+    return tutti;
+#endif
+}
+
+}  // namespace lettrino

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "conta.hpp"
+
+namespace lettrino {
+
+// The hot loops for one kind of CPU. Every set gives the same answers.
+struct Nucleo {
+    const char* nome;
+    // The counts of the text p[0, n).
+    Conteggio (*conta)(const unsigned char* p, std::size_t n) noexcept;
+    // The first byte of p[0, n) that may start white space, or n.
+    std::size_t (*primoForseSpazio)(const unsigned char* p, std::size_t n) noexcept;
+};
+
+// The fastest set this CPU runs, chosen on first use.
+const Nucleo& nucleoScelto() noexcept;
+
+// Every set this CPU runs, the portable one first.
+std::span<const Nucleo> nucleiEseguibili() noexcept;
+
+namespace nucleo {
+
+Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept;
+
+Conteggio contaSse2(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept;
+
+Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept;
+
+}  // namespace nucleo
+}  // namespace lettrino

@@ -1,0 +1,126 @@
+
+// The AVX2 kernels, chosen at run time where the CPU has AVX2: 32 bytes at a
+// time. This file alone is compiled with -mavx2.
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+
+#include "nucleo.hpp"
+#include "vettoriale.hpp"
+
+namespace lettrino::nucleo {
+
+namespace {
+
+// Byte classes by two 16-byte lookups, one on each nibble: a class of
+// bytes gets a bit and the high nibbles it spans; a byte is in the class if
+// both lookups have the bit. Classes that share a bit must agree on their
+// low nibbles, which the static_assert below holds to.
+struct TabelleNibble {
+    std::array<std::uint8_t, 16> basso{};
+    std::array<std::uint8_t, 16> alto{};
+};
+
+constexpr std::uint8_t bitVocali = 0x03;
+constexpr std::uint8_t bitLettere = 0x0C;
+constexpr std::uint8_t bitSempre = 0x70;
+
+constexpr bool sempreLettera(unsigned b) {
+    return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
+}
+
+constexpr TabelleNibble tabelle = [] {
+    TabelleNibble t;
+    const auto classe = [&t](std::uint8_t bit, unsigned alto, auto membro) {
+        t.alto[alto] |= bit;
+        for (unsigned basso = 0; basso < 16; ++basso) {
+            if (membro(alto * 16 + basso)) t.basso[basso] |= bit;
+        }
+    };
+    const auto vocale = [](unsigned b) { return eVocale(b); };
+    const auto lettera = [](unsigned b) { return b < 0x80 && eLettera(b); };
+    classe(0x01, 0x6, vocale);
+    classe(0x02, 0x7, vocale);
+    classe(0x04, 0x4, lettera);
+    classe(0x04, 0x6, lettera);
+    classe(0x08, 0x5, lettera);
+    classe(0x08, 0x7, lettera);
+    classe(0x10, 0xC, sempreLettera);
+    classe(0x20, 0xD, sempreLettera);
+    classe(0x40, 0xE, sempreLettera);
+    return t;
+}();
+
+constexpr bool tabelleEsatte() {
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned classi = tabelle.basso[b & 0x0FU] & tabelle.alto[b >> 4];
+        if (((classi & bitVocali) != 0) != eVocale(b)) return false;
+        if (((classi & bitLettere) != 0) != (b < 0x80 && eLettera(b))) return false;
+        if (((classi & bitSempre) != 0) != sempreLettera(b)) return false;
+    }
+    return true;
+}
+static_assert(tabelleEsatte());
+
+struct Avx2 {
+    using Vettore = __m256i;
+    static constexpr std::size_t larghezza = sizeof(Vettore);
+
+    static Vettore carica(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const Vettore*>(p)); }
+    static Vettore ripeti(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    static std::uint32_t maschera(Vettore v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+    // Bytes in [minimo, minimo + quanti), by one signed compare (see Sse2).
+    static Vettore nellIntervallo(Vettore v, unsigned char minimo, unsigned char quanti) {
+        const Vettore spostato = _mm256_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
+        return _mm256_cmpgt_epi8(ripeti(static_cast<unsigned char>(0x80 + quanti)), spostato);
+    }
+    static Vettore uguale(Vettore v, unsigned char b) { return _mm256_cmpeq_epi8(v, ripeti(b)); }
+    // vpshufb looks up within each 128-bit half, hence the table in both.
+    static Vettore cerca(const std::array<std::uint8_t, 16>& tabella, Vettore indici) {
+        const Vettore t = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tabella.data())));
+        return _mm256_shuffle_epi8(t, indici);
+    }
+
+    static Classi classifica(const unsigned char* p) {
+        const Vettore v = carica(p);
+        const Vettore nibble = ripeti(0x0F);
+        const Vettore classi = _mm256_and_si256(cerca(tabelle.basso, _mm256_and_si256(v, nibble)),
+                                                cerca(tabelle.alto, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+        const auto con = [&classi](std::uint8_t bit) {
+            return ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(classi, ripeti(bit)), _mm256_setzero_si256()));
+        };
+        const std::uint32_t teste = maschera(nellIntervallo(v, 0xC2, 0x3E));
+        return {con(bitVocali), con(bitLettere), teste, con(bitSempre) & teste};
+    }
+    static Sequenze sequenze(const unsigned char* p) {
+        const Vettore v = carica(p);
+        const Vettore secondo = carica(p + 1);
+        const std::uint32_t seguito = maschera(nellIntervallo(secondo, 0x80, 0x40));
+        const std::uint32_t seguitoDue = maschera(nellIntervallo(carica(p + 2), 0x80, 0x40));
+        // E0 80-9F would be overlong; ED A0-BF, a surrogate, is let through,
+        // as no letter lies there.
+        const std::uint32_t sovralungo = maschera(uguale(v, 0xE0)) & maschera(nellIntervallo(secondo, 0x80, 0x20));
+        return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
+                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~sovralungo,
+                maschera(nellIntervallo(v, 0xF0, 0x10))};
+    }
+    static std::uint32_t forseSpazi(const unsigned char* p) {
+        const Vettore v = carica(p);
+        return maschera(_mm256_or_si256(_mm256_or_si256(nellIntervallo(v, 0x09, 5), uguale(v, 0x20)),
+                                        _mm256_or_si256(uguale(v, 0xC2), nellIntervallo(v, 0xE1, 3))));
+    }
+
+};
+
+}  // namespace
+
+Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Avx2>(p, n); }
+
+std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept {
+    return primoForseSpazioVettoriale<Avx2>(p, n);
+}
+
+}  // namespace lettrino::nucleo

@@ -1,0 +1,123 @@
+#pragma once
+
+// The counting rule one byte position at a time, shared by every kernel.
+//
+// Counting needs no sequential walk: every byte that is not a continuation
+// byte starts a character of the walk (a well-formed sequence holds only
+// continuation bytes after its lead, and a malformed one is a single byte),
+// and continuation bytes never count. So a text's counts are the sum, over
+// its positions, of what the character starting there adds: an ASCII byte
+// is a vowel, a consonant or nothing, a lead byte adds a consonant if a
+// well-formed letter starts there, anything else adds nothing. The kernels
+// split a text anywhere and add the parts up.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "conta.hpp"
+#include "lettere.hpp"
+#include "utf8.hpp"
+
+namespace lettrino {
+namespace {  // internal linkage: see utf8.hpp
+
+struct ClassiAscii {
+    std::array<std::uint8_t, 128> vocale{};
+    std::array<std::uint8_t, 128> consonante{};
+};
+
+constexpr ClassiAscii classiAscii = [] {
+    ClassiAscii classi;
+    for (char32_t c = 0; c < 128; ++c) {
+        classi.vocale[c] = eVocale(c) ? 1 : 0;
+        classi.consonante[c] = !eVocale(c) && eLettera(c) ? 1 : 0;
+    }
+    return classi;
+}();
+
+// The letters of the Basic Multilingual Plane as a flat bitmap, made from
+// the table at compile time: bit k of word w is U+(64 w + k). One load
+// answers any character of two or three bytes, whose lead and second byte
+// give the word and whose last byte the bit.
+constexpr std::array<std::uint64_t, 1024> lettereBmp = [] {
+    std::array<std::uint64_t, 1024> bit{};
+    for (std::size_t w = 0; w < bit.size(); ++w) {
+        const auto base = static_cast<char32_t>(w * 64);
+        const char32_t blocco = tabella::indiceBlocchi[base / tabella::puntiPerBlocco];
+        bit[w] = tabella::bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
+    }
+    return bit;
+}();
+
+// Lead bytes C0-FF every well-formed sequence of which is a letter (the
+// Latin extensions, most of Cyrillic, the core CJK ideographs, Hangul): bit
+// b of the entry for the low nibble says so for the lead 0xC0 + 16 b + nibble.
+// Only leads whose second byte may be any continuation byte qualify, so a
+// kernel checks their sequences with continuation tests alone.
+constexpr std::array<std::uint8_t, 16> testeSempreLettere = [] {
+    std::array<std::uint8_t, 16> bit{};
+    for (unsigned testa = 0xC2; testa < 0xF0; ++testa) {
+        const dettaglio::Guida g = guida(static_cast<unsigned char>(testa));
+        if (g.minimo != 0x80 || g.massimo != 0xBF) continue;
+        bool sempre = true;
+        if (g.lunghezza == 2) {
+            sempre = lettereBmp[testa & 0x1FU] == ~std::uint64_t{0};
+        } else {
+            for (unsigned secondo = 0; secondo < 64 && sempre; ++secondo) {
+                sempre = lettereBmp[((testa & 0x0FU) << 6) | secondo] == ~std::uint64_t{0};
+            }
+        }
+        if (sempre) bit[testa & 0x0FU] |= static_cast<std::uint8_t>(1U << ((testa - 0xC0) >> 4));
+    }
+    return bit;
+}();
+
+constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
+
+
+// A consonant starts at p, whose first byte is at least 0xC2 and which has
+// at least 4 bytes. This is the hot spot of text beyond ASCII: decodifica
+// unrolled for each length, its checks joined without branching, and one
+// load for the letter test of the Basic Multilingual Plane. Encoded
+// surrogates need no check of their own, as no letter lies there.
+inline bool consonanteDaTesta4(const unsigned char* p) {
+    const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
+    const std::uint32_t b0 = w & 0xFFU;
+    const std::uint32_t b1 = (w >> 8U) & 0xFFU;
+    const std::uint32_t b2 = (w >> 16U) & 0xFFU;
+    if (b0 < 0xE0) return continuazione(b1) & ((lettereBmp[b0 & 0x1FU] >> (b1 & 0x3FU)) & 1U);
+    if (b0 < 0xF0) {
+        const std::uint32_t parola = ((b0 & 0x0FU) << 6U) | (b1 & 0x3FU);
+        return ((w & 0xC0C000U) == 0x808000U) & (parola >= 0x800 / 64) &  // continuations, not overlong
+               ((lettereBmp[parola] >> (b2 & 0x3FU)) & 1U);
+    }
+    const Carattere c = decodifica(p, 4);
+    return c.lunghezza > 1 && eLettera(c.valore);
+}
+
+// The same near the end of the text, with disponibili bytes.
+inline bool consonanteDaTesta(const unsigned char* p, std::size_t disponibili) {
+    if (disponibili >= 4) return consonanteDaTesta4(p);
+    const Carattere c = decodifica(p, disponibili);
+    return c.lunghezza > 1 && eLettera(c.valore);
+}
+
+// The counts of the characters that start in p[da, a), the text being
+// p[0, n).
+inline Conteggio contaScalare(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n) {
+    Conteggio conteggio;
+    for (std::size_t i = da; i < a; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            conteggio.vocali += classiAscii.vocale[b];
+            conteggio.consonanti += classiAscii.consonante[b];
+        } else if (b >= 0xC2) {
+            conteggio.consonanti += consonanteDaTesta(p + i, n - i) ? 1 : 0;
+        }
+    }
+    return conteggio;
+}
+
+}  // namespace
+}  // namespace lettrino
