@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "conta.hpp"
 
 #include "copione.hpp"
 #include "parola.hpp"
@@ -15,6 +19,28 @@ struct CasoParola {
     std::size_t dopo;  // where the stream stands afterwards
 };
 
+// The word as the reader hands it over, or nullopt for a failed read. Every
+// piece must be whole characters, so that counting the pieces one by one
+// gives the counts of the word.
+std::optional<std::string> parolaDa(Copione& sorgente, std::int64_t limite = lettrino::limiteParola) {
+    std::string parola;
+    lettrino::Conteggio aPezzi;
+    const bool letta = lettrino::leggiParola(
+        sorgente,
+        [&](std::string_view pezzo) {
+            parola += pezzo;
+            const auto c = lettrino::contaLettrino(pezzo);
+            aPezzi.vocali += c.vocali;
+            aPezzi.consonanti += c.consonanti;
+        },
+        limite);
+    const auto intera = lettrino::contaLettrino(parola);
+    EXPECT_EQ(aPezzi.vocali, intera.vocali);
+    EXPECT_EQ(aPezzi.consonanti, intera.consonanti);
+    if (!letta) return std::nullopt;
+    return parola;
+}
+
 // The one-byte reader and the block reader of a regular file must leave the
 // same word and the same position, whatever the reads hand out.
 void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParola) {
@@ -23,7 +49,7 @@ void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParo
         for (const std::size_t perLettura : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
             SCOPED_TRACE(testing::Message() << "regolare=" << regolare << " perLettura=" << perLettura);
             Copione sorgente{.testo = caso.ingresso, .perLettura = perLettura, .regolare = regolare};
-            EXPECT_EQ(lettrino::leggiParola(sorgente, limite), caso.parola);
+            EXPECT_EQ(parolaDa(sorgente, limite), caso.parola);
             EXPECT_EQ(sorgente.posizione, caso.dopo);
             if (!regolare) {
                 EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
@@ -128,7 +154,7 @@ TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN, EWOULDBLOCK}) {
         for (const bool regolare : {false, true}) {
             Copione sorgente{.testo = "  ciao mondo", .perLettura = 2, .errori = {{0, errore}, {3, errore}}, .regolare = regolare};
-            EXPECT_EQ(lettrino::leggiParola(sorgente), "ciao");
+            EXPECT_EQ(parolaDa(sorgente), "ciao");
             EXPECT_EQ(sorgente.posizione, 7U);
             EXPECT_EQ(sorgente.attese, errore == EINTR ? 0U : 2U);
         }
@@ -139,17 +165,17 @@ TEST(Parola, UnErroreAbbandonaLaParola) {
     for (const bool regolare : {false, true}) {
         for (const std::size_t lettura : {0, 1, 3, 4}) {
             Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{lettura, EIO}}, .regolare = regolare};
-            EXPECT_EQ(lettrino::leggiParola(sorgente), "") << lettura;
+            EXPECT_EQ(parolaDa(sorgente), std::nullopt) << lettura;
         }
         // An error after the word was read changes nothing.
         Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{5, EIO}}, .regolare = regolare};
-        EXPECT_EQ(lettrino::leggiParola(sorgente), "ciao");
+        EXPECT_EQ(parolaDa(sorgente), "ciao");
     }
 }
 
 TEST(Parola, UnDescrittoreChiusoNonDaParola) {
     lettrino::Descrittore chiuso{-1};
-    EXPECT_EQ(lettrino::leggiParola(chiuso), "");
+    EXPECT_FALSE(lettrino::leggiParola(chiuso, [](std::string_view) {}));
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "flusso.hpp"
 #include "nucleo.hpp"
@@ -85,69 +84,78 @@ inline std::size_t trattoSenzaSpazi(const Finestra& f, std::size_t quanti) {
     return 0;
 }
 
+// The characters taken one at a time, held until there are enough of them
+// to hand on.
+struct Raccolta {
+    std::array<char, 4096> byte;
+    std::size_t quanti = 0;
+};
+
+template <class Consegna>
+void svuota(Raccolta& r, Consegna& consegna) {
+    if (r.quanti > 0) consegna(std::string_view(r.byte.data(), r.quanti));
+    r.quanti = 0;
+}
+
+template <class Consegna>
+void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
+    if (r.quanti + carattere.size() > r.byte.size()) svuota(r, consegna);
+    std::memcpy(r.byte.data() + r.quanti, carattere.data(), carattere.size());
+    r.quanti += carattere.size();
+}
+
 }  // namespace dettaglio
 
-// Reads the first white-space-delimited word of the source. An empty result
-// means no word, a read error or no memory: the caller does not tell them
-// apart. Nothing after the character that ends the word is consumed: a
-// source that can move back reads blocks and gives back what it read too far,
-// any other is read a byte at a time.
-template <SorgentePosizionabile S>
-std::string leggiParola(S& sorgente, std::int64_t limite = limiteParola) {
+// Reads the first white-space-delimited word of the source and hands it to
+// consegna in order, in pieces of whole characters, so that a word of any
+// length needs no memory. False if a read failed: the pieces already handed
+// over are then no word, and the caller drops them. Nothing after the
+// character that ends the word is consumed: a source that can move back is
+// read in blocks and given back what was read too far, any other is read a
+// byte at a time.
+template <SorgentePosizionabile S, class Consegna>
+bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteParola) {
     dettaglio::Finestra f;
     f.passo = posizionabile(sorgente) ? f.dati.size() : 1;
-    std::string parola;
-    // Characters taken are presi plus those of parola past contati, which
-    // are counted only when the limit comes near: until then their bytes
-    // bound their number.
-    std::int64_t presi = 0;
-    std::size_t contati = 0;
+    dettaglio::Raccolta raccolta;
+    std::int64_t presi = 0;  // characters taken from the stream
     // Bytes past the window's start that deciding characters already taken
     // has looked at: a reader of single bytes has consumed them.
     std::size_t oltre = 0;
     const auto prendi = [&](const Carattere& c) {
         oltre = std::max<std::size_t>(oltre, c.esaminati) - c.lunghezza;
         f.inizio += c.lunghezza;
+        ++presi;
     };
 
     std::optional<Carattere> c;
-    while (presi < limite && (c = dettaglio::guarda(f, sorgente)) && eSpazio(c->valore)) {
-        prendi(*c);
-        ++presi;
-    }
-    try {
-        for (;;) {
-            auto margine = limite - presi - static_cast<std::int64_t>(parola.size() - contati);
-            if (margine <= 0) {
-                presi += static_cast<std::int64_t>(
-                    contaCaratteri(reinterpret_cast<const unsigned char*>(parola.data()) + contati, parola.size() - contati));
-                contati = parola.size();
-                margine = limite - presi;
-                if (margine <= 0) break;
-            }
-            // One byte of margin is kept so that the limit is only ever
-            // reached by a character taken below, one at a time.
-            if (f.passo > 1 && margine > 1) {
-                const std::size_t tratto = dettaglio::trattoSenzaSpazi(f, static_cast<std::size_t>(margine - 1));
-                if (tratto > 0) {
-                    parola.append(f.dati.data() + f.inizio, tratto);
-                    f.inizio += tratto;
-                    oltre = 0;  // the limit is never reached here, so the next character covers it
-                    continue;
-                }
-            }
-            c = dettaglio::guarda(f, sorgente);
-            if (!c) break;
-            prendi(*c);
-            if (eSpazio(c->valore)) break;
-            parola.append(f.dati.data() + f.inizio - c->lunghezza, c->lunghezza);
+    while (presi < limite && (c = dettaglio::guarda(f, sorgente)) && eSpazio(c->valore)) prendi(*c);
+    while (presi < limite) {
+        // A run of whole characters is taken at once if it cannot reach the
+        // limit: it has no more characters than bytes, so one fewer byte
+        // than the characters still allowed. The limit itself is reached one
+        // character at a time, below.
+        const auto margine = static_cast<std::size_t>(limite - presi);
+        if (const std::size_t tratto = f.passo > 1 ? dettaglio::trattoSenzaSpazi(f, margine - 1) : 0; tratto > 0) {
+            const std::string_view pezzo(f.dati.data() + f.inizio, tratto);
+            presi += static_cast<std::int64_t>(
+                nucleoScelto().contaCaratteri(reinterpret_cast<const unsigned char*>(pezzo.data()), pezzo.size()));
+            f.inizio += tratto;
+            oltre = 0;  // the next character covers what this run looked at
+            dettaglio::svuota(raccolta, consegna);
+            consegna(pezzo);
+            continue;
         }
-    } catch (const std::exception&) {
-        return {};  // no memory for the word: as for a failed read
+        c = dettaglio::guarda(f, sorgente);
+        if (!c) break;
+        prendi(*c);
+        if (eSpazio(c->valore)) break;
+        dettaglio::raccogli(raccolta, std::string_view(f.dati.data() + f.inizio - c->lunghezza, c->lunghezza), consegna);
     }
-    if (f.guasta) return {};
+    dettaglio::svuota(raccolta, consegna);
+    if (f.guasta) return false;
     if (f.passo > 1) riavvolgi(sorgente, f.fine - f.inizio - oltre);
-    return parola;
+    return true;
 }
 
 }  // namespace lettrino

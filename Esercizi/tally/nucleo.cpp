@@ -11,6 +11,10 @@ namespace nucleo {
 
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept { return contaScalare(p, 0, n, n); }
 
+std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexcept {
+    return caratteriScalare(p, 0, n, n);
+}
+
 std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
     return primoForseSpazio(p, n);
 }
@@ -19,11 +23,12 @@ std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noe
 
 namespace {
 
-constexpr Nucleo portabile{"portabile", nucleo::contaPortabile, nucleo::primoForseSpazioPortabile};
+constexpr Nucleo portabile{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile,
+                             nucleo::primoForseSpazioPortabile};
 
 #if LETTRINO_NUCLEI_X86
-constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::primoForseSpazioSse2};
-constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::primoForseSpazioAvx2};
+constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nucleo::primoForseSpazioSse2};
+constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nucleo::primoForseSpazioAvx2};
 
 // __builtin_cpu_supports also asks whether the system saves the AVX state.
 bool haAvx2() noexcept { return __builtin_cpu_supports("avx2") != 0; }

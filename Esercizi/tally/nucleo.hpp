@@ -12,6 +12,8 @@ struct Nucleo {
     const char* nome;
     // The counts of the text p[0, n).
     Conteggio (*conta)(const unsigned char* p, std::size_t n) noexcept;
+    // How many characters decoding p[0, n) yields, a malformed byte being one.
+    std::size_t (*contaCaratteri)(const unsigned char* p, std::size_t n) noexcept;
     // The first byte of p[0, n) that may start white space, or n.
     std::size_t (*primoForseSpazio)(const unsigned char* p, std::size_t n) noexcept;
 };
@@ -25,12 +27,15 @@ std::span<const Nucleo> nucleiEseguibili() noexcept;
 namespace nucleo {
 
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept;
 
 Conteggio contaSse2(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriSse2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept;
 
 Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriAvx2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept;
 
 }  // namespace nucleo

@@ -119,6 +119,10 @@ struct Avx2 {
 
 Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Avx2>(p, n); }
 
+std::size_t contaCaratteriAvx2(const unsigned char* p, std::size_t n) noexcept {
+    return contaCaratteriVettoriale<Avx2>(p, n);
+}
+
 std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept {
     return primoForseSpazioVettoriale<Avx2>(p, n);
 }

@@ -55,6 +55,10 @@ struct Sse2 {
 
 Conteggio contaSse2(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Sse2>(p, n); }
 
+std::size_t contaCaratteriSse2(const unsigned char* p, std::size_t n) noexcept {
+    return contaCaratteriVettoriale<Sse2>(p, n);
+}
+
 std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept {
     return primoForseSpazioVettoriale<Sse2>(p, n);
 }

@@ -119,5 +119,14 @@ inline Conteggio contaScalare(const unsigned char* p, std::size_t da, std::size_
     return conteggio;
 }
 
+// The characters that start in p[da, a), the text being p[0, n).
+inline std::size_t caratteriScalare(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n) {
+    std::size_t uniti = 0;  // bytes that are no character of their own
+    for (std::size_t i = da; i < a; ++i) {
+        if (p[i] >= 0xC2) uniti += decodifica(p + i, n - i).lunghezza - 1U;
+    }
+    return a - da - uniti;
+}
+
 }  // namespace
 }  // namespace lettrino

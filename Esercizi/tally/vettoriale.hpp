@@ -2,12 +2,13 @@
 
 // The vector kernels' algorithms, written once over a set of vector
 // operations V and instantiated in each kernel's own file, which is compiled
-// for its CPU. V provides:
-//   larghezza            bytes per block
-//   classifica(p)        the Classi of the block at p
-//   sequenze(p)          the Sequenze that start in the block at p, which
-//                        looks at 2 bytes past the block
+// for its CPU. V provides, for a vector of V::larghezza bytes at p:
+//   classifica(p)        its Classi
+//   sequenze(p)          the Sequenze that start in it, looking at 2 bytes
+//                        past it
 //   forseSpazi(p)        bit per byte: may start white space (see spazi.hpp)
+// The counting loop takes 64 bytes at a time, so that each of its steps
+// spends its fixed costs on more bytes.
 
 #include <bit>
 #include <cstddef>
@@ -19,26 +20,29 @@
 
 namespace lettrino {
 
-// What the bytes of a block are, one bit per byte, the lowest for the first.
+// One bit per byte of a block, the lowest for the first.
+using Bit = std::uint64_t;
+
+// What the bytes of a block are.
 struct Classi {
-    std::uint32_t vocali;   // a e i o u
-    std::uint32_t lettere;  // ASCII letters, vowels included
-    std::uint32_t teste;    // lead bytes C2-FF
-    std::uint32_t sempre;   // those of teste in testeSempreLettere, or none if V cannot tell
+    Bit vocali;   // a e i o u
+    Bit lettere;  // ASCII letters, vowels included
+    Bit teste;    // lead bytes C2-FF
+    Bit sempre;   // those of teste in testeSempreLettere, or none if V cannot tell
 };
 
-// Where the multibyte sequences of a block start, one bit per byte.
+// Where the multibyte sequences of a block start.
 struct Sequenze {
-    std::uint32_t due;      // well-formed two-byte sequences
-    std::uint32_t tre;      // well-formed three-byte sequences
-    std::uint32_t quattro;  // lead bytes F0-FF, left to the scalar decoder
+    Bit due;      // well-formed two-byte sequences
+    Bit tre;      // well-formed three-byte sequences
+    Bit quattro;  // lead bytes F0-FF, left to the scalar decoder
 };
 
 namespace {  // internal linkage: see utf8.hpp
 
 // The consonants among the well-formed sequences of two bytes, and of three,
 // that start at the bits of quali in the block at p: one lookup each.
-inline std::int64_t consonantiDaDueByte(const unsigned char* p, std::uint32_t quali) {
+inline std::int64_t consonantiDaDueByte(const unsigned char* p, Bit quali) {
     std::int64_t consonanti = 0;
     for (; quali != 0; quali &= quali - 1) {
         const unsigned char* q = p + std::countr_zero(quali);
@@ -47,7 +51,7 @@ inline std::int64_t consonantiDaDueByte(const unsigned char* p, std::uint32_t qu
     return consonanti;
 }
 
-inline std::int64_t consonantiDaTreByte(const unsigned char* p, std::uint32_t quali) {
+inline std::int64_t consonantiDaTreByte(const unsigned char* p, Bit quali) {
     std::int64_t consonanti = 0;
     for (; quali != 0; quali &= quali - 1) {
         const unsigned char* q = p + std::countr_zero(quali);
@@ -57,12 +61,40 @@ inline std::int64_t consonantiDaTreByte(const unsigned char* p, std::uint32_t qu
     return consonanti;
 }
 
-inline std::int64_t consonantiDaTeste(const unsigned char* p, std::uint32_t teste) {
+inline std::int64_t consonantiDaTeste(const unsigned char* p, Bit teste) {
     std::int64_t consonanti = 0;
     for (; teste != 0; teste &= teste - 1) {
         consonanti += consonanteDaTesta4(p + std::countr_zero(teste)) ? 1 : 0;
     }
     return consonanti;
+}
+
+constexpr std::size_t byteBlocco = 64;
+
+// The vectors of a 64-byte block, their bits side by side.
+template <class V>
+Classi classificaBlocco(const unsigned char* p) {
+    Classi c{};
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+        const Classi parte = V::classifica(p + k);
+        c.vocali |= Bit{parte.vocali} << k;
+        c.lettere |= Bit{parte.lettere} << k;
+        c.teste |= Bit{parte.teste} << k;
+        c.sempre |= Bit{parte.sempre} << k;
+    }
+    return c;
+}
+
+template <class V>
+Sequenze sequenzeBlocco(const unsigned char* p) {
+    Sequenze s{};
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+        const Sequenze parte = V::sequenze(p + k);
+        s.due |= Bit{parte.due} << k;
+        s.tre |= Bit{parte.tre} << k;
+        s.quattro |= Bit{parte.quattro} << k;
+    }
+    return s;
 }
 
 // ASCII is counted a whole block at a time, and so are lead bytes that start
@@ -75,12 +107,12 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     std::int64_t lettere = 0;
     std::int64_t altre = 0;  // consonants beyond ASCII
     std::size_t i = 0;
-    for (; i + V::larghezza + oltre <= n; i += V::larghezza) {
-        const Classi classi = V::classifica(p + i);
+    for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
+        const Classi classi = classificaBlocco<V>(p + i);
         vocali += std::popcount(classi.vocali);
         lettere += std::popcount(classi.lettere);
         if (classi.teste == 0) continue;
-        const Sequenze sequenze = V::sequenze(p + i);
+        const Sequenze sequenze = sequenzeBlocco<V>(p + i);
         altre += std::popcount((sequenze.due | sequenze.tre) & classi.sempre);
         altre += consonantiDaDueByte(p + i, sequenze.due & ~classi.sempre);
         altre += consonantiDaTreByte(p + i, sequenze.tre & ~classi.sempre);
@@ -88,6 +120,25 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
+}
+
+// Each well-formed sequence of L bytes is one character where a byte-by-byte
+// count would see L, so the count is the bytes less L - 1 for each.
+template <class V>
+std::size_t contaCaratteriVettoriale(const unsigned char* p, std::size_t n) {
+    constexpr std::size_t oltre = 3;
+    std::size_t uniti = 0;  // bytes that are no character of their own
+    std::size_t i = 0;
+    for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
+        if (classificaBlocco<V>(p + i).teste == 0) continue;
+        const Sequenze sequenze = sequenzeBlocco<V>(p + i);
+        uniti += static_cast<std::size_t>(std::popcount(sequenze.due) + 2 * std::popcount(sequenze.tre));
+        for (Bit quattro = sequenze.quattro; quattro != 0; quattro &= quattro - 1) {
+            const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(quattro));
+            uniti += decodifica(p + q, n - q).lunghezza - 1U;
+        }
+    }
+    return i - uniti + caratteriScalare(p, i, n, n);
 }
 
 template <class V>
