@@ -37,11 +37,11 @@ struct Sse2 {
         const Vettore secondo = carica(p + 1);
         const std::uint32_t seguito = maschera(nellIntervallo(secondo, 0x80, 0x40));
         const std::uint32_t seguitoDue = maschera(nellIntervallo(carica(p + 2), 0x80, 0x40));
-        // E0 80-9F would be overlong; ED A0-BF, a surrogate, is let through,
-        // as no letter lies there.
+        // E0 80-9F would be overlong, ED A0-BF a surrogate.
         const std::uint32_t sovralungo = maschera(uguale(v, 0xE0)) & maschera(nellIntervallo(secondo, 0x80, 0x20));
+        const std::uint32_t surrogato = maschera(uguale(v, 0xED)) & maschera(nellIntervallo(secondo, 0xA0, 0x20));
         return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
-                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~sovralungo,
+                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~(sovralungo | surrogato),
                 maschera(nellIntervallo(v, 0xF0, 0x10))};
     }
     static std::uint32_t forseSpazi(const unsigned char* p) {

@@ -71,9 +71,11 @@ inline std::int64_t consonantiDaTeste(const unsigned char* p, Bit teste) {
 
 constexpr std::size_t byteBlocco = 64;
 
-// The vectors of a 64-byte block, their bits side by side.
+// The vectors of a 64-byte block, their bits side by side. Inlined by force:
+// called from two loops, they would otherwise pass their results through
+// memory.
 template <class V>
-Classi classificaBlocco(const unsigned char* p) {
+[[gnu::always_inline]] inline Classi classificaBlocco(const unsigned char* p) {
     Classi c{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const Classi parte = V::classifica(p + k);
@@ -86,7 +88,7 @@ Classi classificaBlocco(const unsigned char* p) {
 }
 
 template <class V>
-Sequenze sequenzeBlocco(const unsigned char* p) {
+[[gnu::always_inline]] inline Sequenze sequenzeBlocco(const unsigned char* p) {
     Sequenze s{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const Sequenze parte = V::sequenze(p + k);
