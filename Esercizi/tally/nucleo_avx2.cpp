@@ -64,6 +64,18 @@ constexpr bool tabelleEsatte() {
 }
 static_assert(tabelleEsatte());
 
+// The letters of U+3000-30FF, 32 bytes of lettereBmp: byte 8 w + j holds
+// the code points 64 w + 8 j to 64 w + 8 j + 7.
+constexpr std::array<std::uint8_t, 32> lettereCalde = [] {
+    std::array<std::uint8_t, 32> byte{};
+    for (std::size_t k = 0; k < byte.size(); ++k) {
+        byte[k] = static_cast<std::uint8_t>(lettereBmp[0x3000 / 64 + k / 8] >> (8 * (k % 8)));
+    }
+    return byte;
+}();
+
+constexpr std::array<std::uint8_t, 16> bitNelByte = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+
 struct Avx2 {
     using Vettore = __m256i;
     static constexpr std::size_t larghezza = sizeof(Vettore);
@@ -79,16 +91,17 @@ struct Avx2 {
     }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm256_cmpeq_epi8(v, ripeti(b)); }
     // vpshufb looks up within each 128-bit half, hence the table in both.
-    static Vettore cerca(const std::array<std::uint8_t, 16>& tabella, Vettore indici) {
-        const Vettore t = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tabella.data())));
-        return _mm256_shuffle_epi8(t, indici);
+    static Vettore tabella16(const std::uint8_t* byte) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(byte)));
     }
+    static Vettore cerca(Vettore tabella, Vettore indici) { return _mm256_shuffle_epi8(tabella, indici); }
 
     static Classi classifica(const unsigned char* p) {
         const Vettore v = carica(p);
         const Vettore nibble = ripeti(0x0F);
-        const Vettore classi = _mm256_and_si256(cerca(tabelle.basso, _mm256_and_si256(v, nibble)),
-                                                cerca(tabelle.alto, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+        const Vettore classi =
+            _mm256_and_si256(cerca(tabella16(tabelle.basso.data()), _mm256_and_si256(v, nibble)),
+                             cerca(tabella16(tabelle.alto.data()), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
         const auto con = [&classi](std::uint8_t bit) {
             return ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(classi, ripeti(bit)), _mm256_setzero_si256()));
         };
@@ -106,6 +119,25 @@ struct Avx2 {
         return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
                 maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~(sovralungo | surrogato),
                 maschera(nellIntervallo(v, 0xF0, 0x10))};
+    }
+    // E3 b1 b2 with b1 in 80-83 is U+3000 + 64 (b1 & 3) + (b2 & 3F): its
+    // letter bit is bit b2 & 7 of byte 8 (b1 & 3) + (b2 & 3F) / 8 of
+    // lettereCalde, which two 16-byte lookups and a blend find.
+    static Calde calde(const unsigned char* p) {
+        const Vettore secondo = carica(p + 1);
+        const std::uint32_t gestite = maschera(uguale(carica(p), 0xE3)) & maschera(nellIntervallo(secondo, 0x80, 4));
+        if (gestite == 0) return {0, 0};
+        const Vettore terzo = carica(p + 2);
+        // Bytes of at most 5 bits, so the 16-bit shifts spill nothing into
+        // their neighbours.
+        const Vettore indice = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(secondo, ripeti(0x03)), 3),
+                                               _mm256_srli_epi16(_mm256_and_si256(terzo, ripeti(0x38)), 3));
+        const Vettore meta = _mm256_cmpeq_epi8(_mm256_and_si256(secondo, ripeti(0x02)), ripeti(0x02));
+        const Vettore byte = _mm256_blendv_epi8(cerca(tabella16(lettereCalde.data()), indice),
+                                                cerca(tabella16(lettereCalde.data() + 16), indice), meta);
+        const Vettore bit = cerca(tabella16(bitNelByte.data()), _mm256_and_si256(terzo, ripeti(0x07)));
+        const std::uint32_t lettere = ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), _mm256_setzero_si256()));
+        return {gestite, lettere & gestite};
     }
     static std::uint32_t forseSpazi(const unsigned char* p) {
         const Vettore v = carica(p);

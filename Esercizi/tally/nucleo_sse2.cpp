@@ -44,6 +44,7 @@ struct Sse2 {
                 maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~(sovralungo | surrogato),
                 maschera(nellIntervallo(v, 0xF0, 0x10))};
     }
+    static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
     static std::uint32_t forseSpazi(const unsigned char* p) {
         const Vettore v = carica(p);
         return maschera(_mm_or_si128(_mm_or_si128(nellIntervallo(v, 0x09, 5), uguale(v, 0x20)),

@@ -38,6 +38,14 @@ struct Sequenze {
     Bit quattro;  // lead bytes F0-FF, left to the scalar decoder
 };
 
+// The three-byte sequences of U+3000-30FF (E3 80-83: kana and CJK
+// punctuation, most of Japanese text beyond the ideographs), where a kernel
+// can look them up a vector at a time.
+struct Calde {
+    Bit gestite;  // lead bytes of such sequences, well formed or not
+    Bit lettere;  // those whose sequence is a letter if it is well formed
+};
+
 namespace {  // internal linkage: see utf8.hpp
 
 // The consonants among the well-formed sequences of two bytes, and of three,
@@ -99,6 +107,17 @@ template <class V>
     return s;
 }
 
+template <class V>
+[[gnu::always_inline]] inline Calde caldeBlocco(const unsigned char* p) {
+    Calde c{};
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+        const Calde parte = V::calde(p + k);
+        c.gestite |= Bit{parte.gestite} << k;
+        c.lettere |= Bit{parte.lettere} << k;
+    }
+    return c;
+}
+
 // ASCII is counted a whole block at a time, and so are lead bytes that start
 // a letter whenever their sequence is well formed; the other sequences are
 // looked up one by one (see scalare.hpp for why positions suffice).
@@ -117,7 +136,11 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
         const Sequenze sequenze = sequenzeBlocco<V>(p + i);
         altre += std::popcount((sequenze.due | sequenze.tre) & classi.sempre);
         altre += consonantiDaDueByte(p + i, sequenze.due & ~classi.sempre);
-        altre += consonantiDaTreByte(p + i, sequenze.tre & ~classi.sempre);
+        if (const Bit tre = sequenze.tre & ~classi.sempre; tre != 0) {
+            const Calde calde = caldeBlocco<V>(p + i);
+            altre += std::popcount(calde.lettere & tre);
+            altre += consonantiDaTreByte(p + i, tre & ~calde.gestite);
+        }
         altre += consonantiDaTeste(p + i, sequenze.quattro);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
