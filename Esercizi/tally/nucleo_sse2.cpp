@@ -35,14 +35,19 @@ struct Sse2 {
     static Sequenze sequenze(const unsigned char* p) {
         const Vettore v = carica(p);
         const Vettore secondo = carica(p + 1);
-        const std::uint32_t seguito = maschera(nellIntervallo(secondo, 0x80, 0x40));
-        const std::uint32_t seguitoDue = maschera(nellIntervallo(carica(p + 2), 0x80, 0x40));
-        // E0 80-9F would be overlong, ED A0-BF a surrogate.
-        const std::uint32_t sovralungo = maschera(uguale(v, 0xE0)) & maschera(nellIntervallo(secondo, 0x80, 0x20));
-        const std::uint32_t surrogato = maschera(uguale(v, 0xED)) & maschera(nellIntervallo(secondo, 0xA0, 0x20));
+        const auto continuazioni = [](Vettore x) { return maschera(nellIntervallo(x, 0x80, 0x40)); };
+        const std::uint32_t seguito = continuazioni(secondo);
+        const std::uint32_t seguitoDue = seguito & continuazioni(carica(p + 2));
+        const std::uint32_t seguitoTre = seguitoDue & continuazioni(carica(p + 3));
+        // Where the second byte rules a lead out: E0 80-9F and F0 80-8F
+        // would be overlong, ED A0-BF a surrogate, F4 90-BF above U+10FFFF.
+        const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
+            return maschera(uguale(v, testa)) & maschera(nellIntervallo(secondo, minimo, quanti));
+        };
+        const std::uint32_t esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
         return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
-                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguito & seguitoDue & ~(sovralungo | surrogato),
-                maschera(nellIntervallo(v, 0xF0, 0x10))};
+                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguitoDue & ~esclusi,
+                maschera(nellIntervallo(v, 0xF0, 0x05)) & seguitoTre & ~esclusi};
     }
     static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
     static std::uint32_t forseSpazi(const unsigned char* p) {

@@ -4,7 +4,7 @@
 // operations V and instantiated in each kernel's own file, which is compiled
 // for its CPU. V provides, for a vector of V::larghezza bytes at p:
 //   classifica(p)        its Classi
-//   sequenze(p)          the Sequenze that start in it, looking at 2 bytes
+//   sequenze(p)          the Sequenze that start in it, looking at 3 bytes
 //                        past it
 //   forseSpazi(p)        bit per byte: may start white space (see spazi.hpp)
 // The counting loop takes 64 bytes at a time, so that each of its steps
@@ -35,7 +35,7 @@ struct Classi {
 struct Sequenze {
     Bit due;      // well-formed two-byte sequences
     Bit tre;      // well-formed three-byte sequences
-    Bit quattro;  // lead bytes F0-FF, left to the scalar decoder
+    Bit quattro;  // well-formed four-byte sequences
 };
 
 // The three-byte sequences of U+3000-30FF (E3 80-83: kana and CJK
@@ -69,10 +69,12 @@ inline std::int64_t consonantiDaTreByte(const unsigned char* p, Bit quali) {
     return consonanti;
 }
 
-inline std::int64_t consonantiDaTeste(const unsigned char* p, Bit teste) {
+inline std::int64_t consonantiDaQuattroByte(const unsigned char* p, Bit quali) {
     std::int64_t consonanti = 0;
-    for (; teste != 0; teste &= teste - 1) {
-        consonanti += consonanteDaTesta4(p + std::countr_zero(teste)) ? 1 : 0;
+    for (; quali != 0; quali &= quali - 1) {
+        const unsigned char* q = p + std::countr_zero(quali);
+        const char32_t c = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((q[2] & 0x3FU) << 6) | (q[3] & 0x3FU);
+        consonanti += eLettera(c) ? 1 : 0;
     }
     return consonanti;
 }
@@ -141,7 +143,7 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
             altre += std::popcount(calde.lettere & tre);
             altre += consonantiDaTreByte(p + i, tre & ~calde.gestite);
         }
-        altre += consonantiDaTeste(p + i, sequenze.quattro);
+        altre += consonantiDaQuattroByte(p + i, sequenze.quattro);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
@@ -157,11 +159,8 @@ std::size_t contaCaratteriVettoriale(const unsigned char* p, std::size_t n) {
     for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
         if (classificaBlocco<V>(p + i).teste == 0) continue;
         const Sequenze sequenze = sequenzeBlocco<V>(p + i);
-        uniti += static_cast<std::size_t>(std::popcount(sequenze.due) + 2 * std::popcount(sequenze.tre));
-        for (Bit quattro = sequenze.quattro; quattro != 0; quattro &= quattro - 1) {
-            const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(quattro));
-            uniti += decodifica(p + q, n - q).lunghezza - 1U;
-        }
+        uniti += static_cast<std::size_t>(std::popcount(sequenze.due) + 2 * std::popcount(sequenze.tre) +
+                                          3 * std::popcount(sequenze.quattro));
     }
     return i - uniti + caratteriScalare(p, i, n, n);
 }
