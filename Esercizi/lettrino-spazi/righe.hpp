@@ -21,16 +21,17 @@ struct Scanner {
     std::array<char, limiteRiga> dati;
     std::size_t inizio = 0;
     std::size_t fine = 0;
-    bool finito = false;  // nothing more to read: end of input or read error
+    std::size_t senzaACapo = 0;  // [inizio, senzaACapo) is known to hold no line feed
+    bool finito = false;         // nothing more to read: end of input or read error
     bool fermo = false;   // nothing more to hand out
 };
 
 namespace dettaglio {
 
-// One past the last line feed of p[0, n), or 0 if there is none.
-inline std::size_t dopoUltimoACapo(const char* p, std::size_t n) {
-    while (n > 0 && p[n - 1] != '\n') --n;
-    return n;
+// One past the last line feed of p[da, a), or 0 if there is none.
+inline std::size_t dopoUltimoACapo(const char* p, std::size_t da, std::size_t a) {
+    while (a > da && p[a - 1] != '\n') --a;
+    return a > da ? a : 0;
 }
 
 }  // namespace dettaglio
@@ -43,26 +44,34 @@ inline std::size_t dopoUltimoACapo(const char* p, std::size_t n) {
 template <Sorgente S>
 std::optional<std::string_view> prossimeRighe(Scanner& scanner, S& sorgente) {
     while (!scanner.fermo) {
-        const char* inizio = scanner.dati.data() + scanner.inizio;
+        char* const dati = scanner.dati.data();
+        // Only bytes not searched before: slow sources with long lines
+        // would otherwise cost a search of the whole line per read.
+        const std::size_t dopo = dettaglio::dopoUltimoACapo(dati, scanner.senzaACapo, scanner.fine);
+        scanner.senzaACapo = scanner.fine;
+        std::size_t righe = dopo > 0 ? dopo - scanner.inizio : 0;
         const std::size_t presenti = scanner.fine - scanner.inizio;
-        std::size_t righe = dettaglio::dopoUltimoACapo(inizio, presenti);
         if (righe == 0 && scanner.finito) {
             righe = presenti;  // the final line, without a line feed
             scanner.fermo = true;
         }
         if (righe > 0) {
+            const std::string_view consegnate(dati + scanner.inizio, righe);
             scanner.inizio += righe;
-            return std::string_view(inizio, righe);
+            return consegnate;
         }
         if (presenti == scanner.dati.size() || scanner.finito) {
             scanner.fermo = true;  // a line too long, or nothing left
             break;
         }
-        std::memmove(scanner.dati.data(), inizio, presenti);
-        scanner.inizio = 0;
-        scanner.fine = presenti;
-        const ssize_t letti =
-            leggiRiprovando(sorgente, scanner.dati.data() + scanner.fine, scanner.dati.size() - scanner.fine);
+        // The partial line moves to the front only when the end is reached,
+        // so that each byte moves at most once.
+        if (scanner.fine == scanner.dati.size()) {
+            std::memmove(dati, dati + scanner.inizio, presenti);
+            scanner.inizio = 0;
+            scanner.fine = scanner.senzaACapo = presenti;
+        }
+        const ssize_t letti = leggiRiprovando(sorgente, dati + scanner.fine, scanner.dati.size() - scanner.fine);
         if (letti > 0) {
             scanner.fine += static_cast<std::size_t>(letti);
         } else {

@@ -36,7 +36,7 @@ inline const unsigned char* byteDa(const Finestra& f) {
 
 template <Sorgente S>
 void riempi(Finestra& f, S& sorgente) {
-    if (f.fine + f.passo > f.dati.size()) {
+    if (f.fine == f.dati.size()) {  // so that each byte moves at most once
         std::memmove(f.dati.data(), f.dati.data() + f.inizio, f.fine - f.inizio);
         f.fine -= f.inizio;
         f.inizio = 0;
@@ -66,22 +66,21 @@ std::optional<Carattere> guarda(Finestra& f, S& sorgente) {
 }
 
 // How many of the next at most quanti bytes of the window are whole
-// characters that are surely not white space: they stop at the first byte
-// that may start white space, or at a byte that starts a character.
+// characters that are surely not white space. They stop at the first byte
+// that may start white space, or else at a byte that surely starts a
+// character: one that is no continuation byte, or a continuation byte four
+// or more bytes past the last one that is (no sequence reaches that far).
 inline std::size_t trattoSenzaSpazi(const Finestra& f, std::size_t quanti) {
     const unsigned char* p = byteDa(f);
     const std::size_t visibili = f.fine - f.inizio;
     quanti = std::min(quanti, visibili);
+    if (quanti == 0) return 0;
     const std::size_t candidato = nucleoScelto().primoForseSpazio(p, quanti);
-    if (candidato < quanti) return candidato;
-    // Every byte that is not a continuation byte starts a character, so the
-    // characters before it are whole whatever follows.
-    const std::size_t fondo = quanti > 4 ? quanti - 4 : 0;
-    for (std::size_t i = quanti; i > fondo; --i) {
-        if (i < visibili && (p[i] & 0xC0U) != 0x80U) return i;
-        if (i == visibili && f.finita) return i;
+    if (candidato < quanti || (quanti == visibili && f.finita)) return candidato;
+    for (std::size_t j = std::min(quanti, visibili - 1) + 1; j-- > 0;) {
+        if ((p[j] & 0xC0U) != 0x80U) return quanti - j >= 4 ? quanti : j;
     }
-    return 0;
+    return quanti;  // continuation bytes only, each a character of its own
 }
 
 // The characters taken one at a time, held until there are enough of them

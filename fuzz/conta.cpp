@@ -1,0 +1,29 @@
+// contaLettrino's kernels, each that this CPU runs, against the plain model
+// at any length and offset.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "modello.hpp"
+#include "nucleo.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
+    if (n == 0) return 0;
+    // A fresh buffer of exactly the text, so that ASan sees any read past it.
+    const std::size_t scarto = dati[0] % 64;
+    std::vector<unsigned char> buffer(scarto + n - 1);
+    if (n > 1) std::memcpy(buffer.data() + scarto, dati + 1, n - 1);
+    const unsigned char* p = buffer.data() + scarto;
+    const std::size_t lunghezza = n - 1;
+    const std::string_view testo(reinterpret_cast<const char*>(p), lunghezza);
+    const auto atteso = modello::conta(testo);
+    for (const auto& nucleo : lettrino::nucleiEseguibili()) {
+        const auto c = nucleo.conta(p, lunghezza);
+        if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
+    }
+    const auto c = lettrino::contaLettrino(testo);
+    if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
+    return 0;
+}
