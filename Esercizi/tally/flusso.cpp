@@ -16,20 +16,27 @@ bool aspetta(int numero, short evento) noexcept {
     }
 }
 
+// After a failed write: whether to try again, having waited for room if the
+// descriptor is non-blocking and full.
+bool riprovabile(int numero) noexcept {
+    if (errno == EINTR) return true;
+    return (errno == EAGAIN || errno == EWOULDBLOCK) && aspetta(numero, POLLOUT);
+}
+
 }  // namespace
 
-ssize_t leggi(Descrittore& d, char* dove, std::size_t quanti) noexcept {
+ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept {
     return read(d.numero, dove, quanti);
 }
 
-bool attendi(Descrittore& d) noexcept { return aspetta(d.numero, POLLIN); }
+bool attendi(Descrittore d) noexcept { return aspetta(d.numero, POLLIN); }
 
-bool posizionabile(Descrittore& d) noexcept {
+bool posizionabile(Descrittore d) noexcept {
     struct stat stato {};
     return fstat(d.numero, &stato) == 0 && S_ISREG(stato.st_mode);
 }
 
-void riavvolgi(Descrittore& d, std::size_t quanti) noexcept {
+void riavvolgi(Descrittore d, std::size_t quanti) noexcept {
     if (quanti > 0) lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR);
 }
 
@@ -38,12 +45,8 @@ bool scriviTutto(Descrittore d, std::string_view testo) noexcept {
         const ssize_t scritti = write(d.numero, testo.data(), testo.size());
         if (scritti > 0) {
             testo.remove_prefix(static_cast<std::size_t>(scritti));
-        } else if (scritti == 0) {
-            return false;  // nothing taken for a non-empty write: it would never end
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!aspetta(d.numero, POLLOUT)) return false;
-        } else if (errno != EINTR) {
-            return false;
+        } else if (scritti == 0 || !riprovabile(d.numero)) {
+            return false;  // failed, or took nothing of a non-empty text, which would never end
         }
     }
     return true;

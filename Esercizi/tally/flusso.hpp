@@ -45,11 +45,11 @@ struct Descrittore {
     int numero;
 };
 
-ssize_t leggi(Descrittore& d, char* dove, std::size_t quanti) noexcept;
-bool attendi(Descrittore& d) noexcept;
+ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept;
+bool attendi(Descrittore d) noexcept;
 // True for a regular file, the one kind whose position can be moved back.
-bool posizionabile(Descrittore& d) noexcept;
-void riavvolgi(Descrittore& d, std::size_t quanti) noexcept;
+bool posizionabile(Descrittore d) noexcept;
+void riavvolgi(Descrittore d, std::size_t quanti) noexcept;
 
 // Writes all of testo, going on after short and interrupted writes and
 // waiting on a non-blocking descriptor. False if the write failed.

@@ -31,7 +31,7 @@ constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nuc
 constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nucleo::primoForseSpazioAvx2};
 
 // __builtin_cpu_supports also asks whether the system saves the AVX state.
-bool haAvx2() noexcept { return __builtin_cpu_supports("avx2") != 0; }
+bool haAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #endif
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr bool sempreLettera(unsigned b) {
     return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
 }
 
-constexpr TabelleNibble tabelle = [] {
+constexpr TabelleNibble calcolaTabelle() {
     TabelleNibble t;
     const auto classe = [&t](std::uint8_t bit, unsigned alto, auto membro) {
         t.alto[alto] |= bit;
@@ -51,7 +51,8 @@ constexpr TabelleNibble tabelle = [] {
     classe(0x20, 0xD, sempreLettera);
     classe(0x40, 0xE, sempreLettera);
     return t;
-}();
+}
+constexpr TabelleNibble tabelle = calcolaTabelle();
 
 constexpr bool tabelleEsatte() {
     for (unsigned b = 0; b < 256; ++b) {
@@ -66,13 +67,14 @@ static_assert(tabelleEsatte());
 
 // The letters of U+3000-30FF, 32 bytes of lettereBmp: byte 8 w + j holds
 // the code points 64 w + 8 j to 64 w + 8 j + 7.
-constexpr std::array<std::uint8_t, 32> lettereCalde = [] {
+constexpr std::array<std::uint8_t, 32> calcolaLettereCalde() {
     std::array<std::uint8_t, 32> byte{};
     for (std::size_t k = 0; k < byte.size(); ++k) {
         byte[k] = static_cast<std::uint8_t>(lettereBmp[0x3000 / 64 + k / 8] >> (8 * (k % 8)));
     }
     return byte;
-}();
+}
+constexpr std::array<std::uint8_t, 32> lettereCalde = calcolaLettereCalde();
 
 constexpr std::array<std::uint8_t, 16> bitNelByte = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
 

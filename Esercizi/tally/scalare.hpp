@@ -27,35 +27,37 @@ struct ClassiAscii {
     std::array<std::uint8_t, 128> consonante{};
 };
 
-constexpr ClassiAscii classiAscii = [] {
+constexpr ClassiAscii calcolaClassiAscii() {
     ClassiAscii classi;
     for (char32_t c = 0; c < 128; ++c) {
         classi.vocale[c] = eVocale(c) ? 1 : 0;
         classi.consonante[c] = !eVocale(c) && eLettera(c) ? 1 : 0;
     }
     return classi;
-}();
+}
+constexpr ClassiAscii classiAscii = calcolaClassiAscii();
 
 // The letters of the Basic Multilingual Plane as a flat bitmap, made from
 // the table at compile time: bit k of word w is U+(64 w + k). One load
 // answers any character of two or three bytes, whose lead and second byte
 // give the word and whose last byte the bit.
-constexpr std::array<std::uint64_t, 1024> lettereBmp = [] {
-    std::array<std::uint64_t, 1024> bit{};
-    for (std::size_t w = 0; w < bit.size(); ++w) {
+constexpr std::array<std::uint64_t, 1024> calcolaLettereBmp() {
+    std::array<std::uint64_t, 1024> parole{};
+    for (std::size_t w = 0; w < parole.size(); ++w) {
         const auto base = static_cast<char32_t>(w * 64);
         const char32_t blocco = tabella::indiceBlocchi[base / tabella::puntiPerBlocco];
-        bit[w] = tabella::bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
+        parole[w] = tabella::bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
     }
-    return bit;
-}();
+    return parole;
+}
+constexpr std::array<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
 
 // Lead bytes C0-FF every well-formed sequence of which is a letter (the
 // Latin extensions, most of Cyrillic, the core CJK ideographs, Hangul): bit
 // b of the entry for the low nibble says so for the lead 0xC0 + 16 b + nibble.
 // Only leads whose second byte may be any continuation byte qualify, so a
 // kernel checks their sequences with continuation tests alone.
-constexpr std::array<std::uint8_t, 16> testeSempreLettere = [] {
+constexpr std::array<std::uint8_t, 16> calcolaTesteSempreLettere() {
     std::array<std::uint8_t, 16> bit{};
     for (unsigned testa = 0xC2; testa < 0xF0; ++testa) {
         const dettaglio::Guida g = guida(static_cast<unsigned char>(testa));
@@ -71,26 +73,31 @@ constexpr std::array<std::uint8_t, 16> testeSempreLettere = [] {
         if (sempre) bit[testa & 0x0FU] |= static_cast<std::uint8_t>(1U << ((testa - 0xC0) >> 4));
     }
     return bit;
-}();
+}
+constexpr std::array<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLettere();
 
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
 
 // A consonant starts at p, whose first byte is at least 0xC2 and which has
 // at least 4 bytes. This is the hot spot of text beyond ASCII: decodifica
-// unrolled for each length, its checks joined without branching, and one
-// load for the letter test of the Basic Multilingual Plane. Encoded
+// unrolled for each length, its checks computed side by side, and one load
+// for the letter test of the Basic Multilingual Plane. Encoded
 // surrogates need no check of their own, as no letter lies there.
 inline bool consonanteDaTesta4(const unsigned char* p) {
     const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
     const std::uint32_t b0 = w & 0xFFU;
     const std::uint32_t b1 = (w >> 8U) & 0xFFU;
     const std::uint32_t b2 = (w >> 16U) & 0xFFU;
-    if (b0 < 0xE0) return continuazione(b1) & ((lettereBmp[b0 & 0x1FU] >> (b1 & 0x3FU)) & 1U);
+    if (b0 < 0xE0) {
+        const bool lettera = ((lettereBmp[b0 & 0x1FU] >> (b1 & 0x3FU)) & 1U) != 0;
+        return continuazione(b1) && lettera;
+    }
     if (b0 < 0xF0) {
         const std::uint32_t parola = ((b0 & 0x0FU) << 6U) | (b1 & 0x3FU);
-        return ((w & 0xC0C000U) == 0x808000U) & (parola >= 0x800 / 64) &  // continuations, not overlong
-               ((lettereBmp[parola] >> (b2 & 0x3FU)) & 1U);
+        const bool ben = (w & 0xC0C000U) == 0x808000U && parola >= 0x800 / 64;  // continuations, not overlong
+        const bool lettera = ((lettereBmp[parola] >> (b2 & 0x3FU)) & 1U) != 0;
+        return ben && lettera;
     }
     const Carattere c = decodifica(p, 4);
     return c.lunghezza > 1 && eLettera(c.valore);
