@@ -19,10 +19,6 @@ namespace {
 const std::string lettrino = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
 
-void escePulito(const Esito& esito) {
-    EXPECT_TRUE(WIFEXITED(esito.stato) && WEXITSTATUS(esito.stato) == 0) << "wait status " << esito.stato;
-    EXPECT_EQ(esito.errori, "");
-}
 
 // A pseudo-terminal whose other side wrote dati and closed: reading the
 // master gives the data (line feeds become CR LF), then EIO.
@@ -111,30 +107,9 @@ TEST(Flussi, RigheAttornoAlLimiteInOgniPosto) {
     }
 }
 
-struct FileTemporaneo {
-    std::string percorso;
-    int descrittore;
-    FileTemporaneo() {
-        char modello[] = "/tmp/lettrino-XXXXXX";
-        descrittore = mkstemp(modello);
-        percorso = modello;
-    }
-    ~FileTemporaneo() {
-        close(descrittore);
-        unlink(percorso.c_str());
-    }
-    std::string resto() const {
-        std::string s;
-        char b[4096];
-        for (ssize_t n; (n = read(descrittore, b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
-        return s;
-    }
-};
 
 TEST(Flussi, UnaParolaCheFinisceConLIngresso) {
-    FileTemporaneo file;
-    ASSERT_EQ(write(file.descrittore, "\n ciao", 6), 6);
-    lseek(file.descrittore, 0, SEEK_SET);
+    const FileTemporaneo file("\n ciao");
     const Esito esito = eseguiDa(lettrino, file.descrittore);
     escePulito(esito);
     EXPECT_EQ(esito.uscita, rapporto(3, 1));
@@ -146,8 +121,7 @@ TEST(Flussi, IlLimiteDiCaratteriDellaParola) {
     // Three spaces, then NUL bytes (no white space, no letters) in a sparse
     // file, then letters: the 2^30th character falls on the fifth letter.
     constexpr off_t limite = off_t{1} << 30;
-    FileTemporaneo file;
-    ASSERT_EQ(write(file.descrittore, "   ", 3), 3);
+    const FileTemporaneo file("   ");
     ASSERT_EQ(ftruncate(file.descrittore, limite - 5), 0);
     lseek(file.descrittore, 0, SEEK_END);
     ASSERT_EQ(write(file.descrittore, "abcdefghij\n", 11), 11);

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -104,4 +107,30 @@ Esito eseguiCon(const std::string& programma, const std::string& dati) {
 
 std::string rapporto(long long vocali, long long consonanti) {
     return "Vocali: " + std::to_string(vocali) + " \nConsonanti: " + std::to_string(consonanti) + "\n";
+}
+
+void escePulito(const Esito& esito) {
+    EXPECT_TRUE(WIFEXITED(esito.stato) && WEXITSTATUS(esito.stato) == 0) << "wait status " << esito.stato;
+    EXPECT_EQ(esito.errori, "");
+}
+
+FileTemporaneo::FileTemporaneo(const std::string& contenuto) {
+    char modello[] = "/tmp/lettrino-XXXXXX";
+    descrittore = mkstemp(modello);
+    conferma(descrittore >= 0, "mkstemp");
+    percorso = modello;
+    conferma(write(descrittore, contenuto.data(), contenuto.size()) == static_cast<ssize_t>(contenuto.size()), "write");
+    lseek(descrittore, 0, SEEK_SET);
+}
+
+FileTemporaneo::~FileTemporaneo() {
+    close(descrittore);
+    unlink(percorso.c_str());
+}
+
+std::string FileTemporaneo::resto() const {
+    std::string s;
+    char b[4096];
+    for (ssize_t n; (n = read(descrittore, b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
+    return s;
 }

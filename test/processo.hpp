@@ -25,3 +25,18 @@ Esito eseguiCon(const std::string& programma, const std::string& dati);
 Esito eseguiDa(const std::string& programma, int ingresso);
 
 std::string rapporto(long long vocali, long long consonanti);
+
+// Exit status 0 and nothing on standard error, as on every path.
+void escePulito(const Esito& esito);
+
+// A temporary regular file, open for reading and writing, removed at the end.
+struct FileTemporaneo {
+    std::string percorso;
+    int descrittore;
+    explicit FileTemporaneo(const std::string& contenuto = "");
+    ~FileTemporaneo();
+    FileTemporaneo(const FileTemporaneo&) = delete;
+    FileTemporaneo& operator=(const FileTemporaneo&) = delete;
+    // What is left to read from the current position.
+    std::string resto() const;
+};

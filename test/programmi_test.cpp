@@ -19,33 +19,8 @@ namespace {
 const std::string lettrino = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
 
-void escePulito(const Esito& esito) {
-    EXPECT_TRUE(WIFEXITED(esito.stato) && WEXITSTATUS(esito.stato) == 0) << "wait status " << esito.stato;
-    EXPECT_EQ(esito.errori, "");
-}
 
 // A temporary regular file with the given bytes, open for reading.
-struct FileTemporaneo {
-    std::string percorso;
-    int descrittore;
-    explicit FileTemporaneo(const std::string& contenuto) {
-        char modello[] = "/tmp/lettrino-XXXXXX";
-        descrittore = mkstemp(modello);
-        percorso = modello;
-        EXPECT_EQ(write(descrittore, contenuto.data(), contenuto.size()), static_cast<ssize_t>(contenuto.size()));
-        lseek(descrittore, 0, SEEK_SET);
-    }
-    ~FileTemporaneo() {
-        close(descrittore);
-        unlink(percorso.c_str());
-    }
-    std::string resto() const {
-        std::string s;
-        char b[4096];
-        for (ssize_t n; (n = read(descrittore, b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
-        return s;
-    }
-};
 
 struct CasoProgramma {
     const char* nome;

@@ -91,6 +91,7 @@ struct Avx2 {
         const Vettore spostato = _mm256_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm256_cmpgt_epi8(ripeti(static_cast<unsigned char>(0x80 + quanti)), spostato);
     }
+    static Vettore o(Vettore a, Vettore b) { return _mm256_or_si256(a, b); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm256_cmpeq_epi8(v, ripeti(b)); }
     // vpshufb looks up within each 128-bit half, hence the table in both.
     static Vettore tabella16(const std::uint8_t* byte) {
@@ -110,26 +111,6 @@ struct Avx2 {
         const std::uint32_t teste = maschera(nellIntervallo(v, 0xC2, 0x3E));
         return {con(bitVocali), con(bitLettere), teste, con(bitSempre) & teste};
     }
-    static Sequenze sequenze(const unsigned char* p) {
-        const Vettore v = carica(p);
-        const Vettore secondo = carica(p + 1);
-        const auto continuazioni = [](Vettore x) { return maschera(nellIntervallo(x, 0x80, 0x40)); };
-        const std::uint32_t seguito = continuazioni(secondo);
-        const std::uint32_t seguitoDue = seguito & continuazioni(carica(p + 2));
-        const std::uint32_t seguitoTre = seguitoDue & continuazioni(carica(p + 3));
-        // Where the second byte rules a lead out: E0 80-9F and F0 80-8F
-        // would be overlong, ED A0-BF a surrogate, F4 90-BF above U+10FFFF.
-        const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
-            return maschera(uguale(v, testa)) & maschera(nellIntervallo(secondo, minimo, quanti));
-        };
-        const std::uint32_t esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
-        return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
-                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguitoDue & ~esclusi,
-                maschera(nellIntervallo(v, 0xF0, 0x05)) & seguitoTre & ~esclusi};
-    }
-    // E3 b1 b2 with b1 in 80-83 is U+3000 + 64 (b1 & 3) + (b2 & 3F): its
-    // letter bit is bit b2 & 7 of byte 8 (b1 & 3) + (b2 & 3F) / 8 of
-    // lettereCalde, which two 16-byte lookups and a blend find.
     static Calde calde(const unsigned char* p) {
         const Vettore secondo = carica(p + 1);
         const std::uint32_t gestite = maschera(uguale(carica(p), 0xE3)) & maschera(nellIntervallo(secondo, 0x80, 4));
@@ -145,11 +126,6 @@ struct Avx2 {
         const Vettore bit = cerca(tabella16(bitNelByte.data()), _mm256_and_si256(terzo, ripeti(0x07)));
         const std::uint32_t lettere = ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), _mm256_setzero_si256()));
         return {gestite, lettere & gestite};
-    }
-    static std::uint32_t forseSpazi(const unsigned char* p) {
-        const Vettore v = carica(p);
-        return maschera(_mm256_or_si256(_mm256_or_si256(nellIntervallo(v, 0x09, 5), uguale(v, 0x20)),
-                                        _mm256_or_si256(uguale(v, 0xC2), nellIntervallo(v, 0xE1, 3))));
     }
 
 };

@@ -23,6 +23,7 @@ struct Sse2 {
         const Vettore spostato = _mm_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm_cmplt_epi8(spostato, ripeti(static_cast<unsigned char>(0x80 + quanti)));
     }
+    static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
 
     static Classi classifica(const unsigned char* p) {
@@ -32,29 +33,7 @@ struct Sse2 {
         const Vettore lettere = nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26);
         return {maschera(vocali), maschera(lettere), maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
     }
-    static Sequenze sequenze(const unsigned char* p) {
-        const Vettore v = carica(p);
-        const Vettore secondo = carica(p + 1);
-        const auto continuazioni = [](Vettore x) { return maschera(nellIntervallo(x, 0x80, 0x40)); };
-        const std::uint32_t seguito = continuazioni(secondo);
-        const std::uint32_t seguitoDue = seguito & continuazioni(carica(p + 2));
-        const std::uint32_t seguitoTre = seguitoDue & continuazioni(carica(p + 3));
-        // Where the second byte rules a lead out: E0 80-9F and F0 80-8F
-        // would be overlong, ED A0-BF a surrogate, F4 90-BF above U+10FFFF.
-        const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
-            return maschera(uguale(v, testa)) & maschera(nellIntervallo(secondo, minimo, quanti));
-        };
-        const std::uint32_t esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
-        return {maschera(nellIntervallo(v, 0xC2, 0x1E)) & seguito,
-                maschera(nellIntervallo(v, 0xE0, 0x10)) & seguitoDue & ~esclusi,
-                maschera(nellIntervallo(v, 0xF0, 0x05)) & seguitoTre & ~esclusi};
-    }
     static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
-    static std::uint32_t forseSpazi(const unsigned char* p) {
-        const Vettore v = carica(p);
-        return maschera(_mm_or_si128(_mm_or_si128(nellIntervallo(v, 0x09, 5), uguale(v, 0x20)),
-                                     _mm_or_si128(uguale(v, 0xC2), nellIntervallo(v, 0xE1, 3))));
-    }
 };
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 // The vector kernels' algorithms, written once over a set of vector
 // operations V and instantiated in each kernel's own file, which is compiled
-// for its CPU. V provides, for a vector of V::larghezza bytes at p:
+// for its CPU. V provides vectors of V::larghezza bytes: carica(p) loads
+// one, maschera(v) takes the high bit of each byte, o(a, b) is bitwise or,
+// and byte by byte uguale(v, b) compares with b and nellIntervallo(v,
+// minimo, quanti) tells v in [minimo, minimo + quanti). And for the vector
+// at p, looking as far as 3 bytes past it:
 //   classifica(p)        its Classi
-//   sequenze(p)          the Sequenze that start in it, looking at 3 bytes
-//                        past it
-//   forseSpazi(p)        bit per byte: may start white space (see spazi.hpp)
+//   calde(p)             the Calde that start in it
 // The counting loop takes 64 bytes at a time, so that each of its steps
 // spends its fixed costs on more bytes.
 
@@ -97,11 +99,32 @@ template <class V>
     return c;
 }
 
+// Where the sequences of the vector at p start: lead bytes whose next bytes
+// are continuation bytes, less those whose second byte rules them out (E0
+// 80-9F and F0 80-8F would be overlong, ED A0-BF a surrogate, F4 90-BF
+// above U+10FFFF).
+template <class V>
+[[gnu::always_inline]] inline Sequenze sequenzeVettore(const unsigned char* p) {
+    const auto v = V::carica(p);
+    const auto secondo = V::carica(p + 1);
+    const auto in = [](typename V::Vettore x, unsigned char minimo, unsigned char quanti) {
+        return V::maschera(V::nellIntervallo(x, minimo, quanti));
+    };
+    const std::uint32_t seguito = in(secondo, 0x80, 0x40);
+    const std::uint32_t seguitoDue = seguito & in(V::carica(p + 2), 0x80, 0x40);
+    const std::uint32_t seguitoTre = seguitoDue & in(V::carica(p + 3), 0x80, 0x40);
+    const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
+        return V::maschera(V::uguale(v, testa)) & in(secondo, minimo, quanti);
+    };
+    const std::uint32_t esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
+    return {in(v, 0xC2, 0x1E) & seguito, in(v, 0xE0, 0x10) & seguitoDue & ~esclusi, in(v, 0xF0, 0x05) & seguitoTre & ~esclusi};
+}
+
 template <class V>
 [[gnu::always_inline]] inline Sequenze sequenzeBlocco(const unsigned char* p) {
     Sequenze s{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Sequenze parte = V::sequenze(p + k);
+        const Sequenze parte = sequenzeVettore<V>(p + k);
         s.due |= Bit{parte.due} << k;
         s.tre |= Bit{parte.tre} << k;
         s.quattro |= Bit{parte.quattro} << k;
@@ -169,7 +192,10 @@ template <class V>
 std::size_t primoForseSpazioVettoriale(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     for (; i + V::larghezza <= n; i += V::larghezza) {
-        if (const std::uint32_t trovati = V::forseSpazi(p + i); trovati != 0) {
+        const auto v = V::carica(p + i);
+        const auto forse = V::o(V::o(V::nellIntervallo(v, 0x09, 5), V::uguale(v, 0x20)),
+                                V::o(V::uguale(v, 0xC2), V::nellIntervallo(v, 0xE1, 3)));
+        if (const std::uint32_t trovati = V::maschera(forse); trovati != 0) {
             return i + static_cast<std::size_t>(std::countr_zero(trovati));
         }
     }
