@@ -125,6 +125,9 @@ TEST(Parola, IlLimiteContaICaratteriSpaziInclusi) {
     verifica({"ab\xE2\x80x", "ab\xE2", 5}, 3);
     // The lead byte looked two bytes ahead; the limit falls on the next one.
     verifica({"a\xE2\x80x", "a\xE2\x80", 4}, 3);
+    // F4 looked three bytes ahead, past the stray bytes after it, however
+    // the block reader takes those (found by fuzzing).
+    verifica({"a\xF4\x82\x82x y", "a\xF4\x82\x82", 5}, 4);
 }
 
 TEST(Parola, LimiteInUnaParolaLunga) {

@@ -140,7 +140,10 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
             presi += static_cast<std::int64_t>(
                 nucleoScelto().contaCaratteri(reinterpret_cast<const unsigned char*>(pezzo.data()), pezzo.size()));
             f.inizio += tratto;
-            oltre = 0;  // the next character covers what this run looked at
+            // What the run itself looked at past its end, a byte at most,
+            // is the next character's: a run never reaches the limit, so one
+            // is always taken after it.
+            oltre = oltre > tratto ? oltre - tratto : 0;
             dettaglio::svuota(raccolta, consegna);
             consegna(pezzo);
             continue;
