@@ -1,12 +1,13 @@
 // The word reader over a scripted source against the plain model of the
 // word rule: the word, where the stream is left, and failed reads.
 
+#include "parola.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "modello.hpp"
-#include "parola.hpp"
 #include "sorgente.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const auto atteso = modello::parola(sorgente.testo, disponibili, limite);
 
     std::string parola;
-    const bool letta = lettrino::leggiParola(sorgente, [&](std::string_view pezzo) { parola += pezzo; }, limite);
+    const bool letta = lettrino::leggiParola(
+        sorgente, [&](std::string_view pezzo) { parola += pezzo; }, limite);
     if (letta != atteso.letta) std::abort();
     if (letta && (parola != atteso.parola || sorgente.posizione != atteso.dopo)) std::abort();
     return 0;

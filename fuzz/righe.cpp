@@ -1,11 +1,12 @@
 // The line reader over a scripted source against the plain model of the
 // line rule: the totals of the lines it lets through.
 
+#include "righe.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 
 #include "modello.hpp"
-#include "righe.hpp"
 #include "sorgente.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {

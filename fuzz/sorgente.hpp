@@ -69,7 +69,8 @@ inline SorgenteFuzz sorgenteDa(const std::uint8_t* dati, std::size_t n, std::siz
     if ((impostazioni[0] & 2U) != 0) s.pezzi.fill(1);  // the one-byte-at-a-time stream, now and then
     for (std::size_t i = lette; i < n; ++i) {
         if (dati[i] == 0xFE && i + 2 < n) {
-            if (s.testo.size() < massimo) s.testo.append(std::size_t{dati[i + 1]} * 300, static_cast<char>(dati[i + 2]));
+            if (s.testo.size() < massimo)
+                s.testo.append(std::size_t{dati[i + 1]} * 300, static_cast<char>(dati[i + 2]));
             i += 2;
         } else {
             s.testo += static_cast<char>(dati[i]);

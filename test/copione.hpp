@@ -18,7 +18,7 @@ struct Copione {
     std::string testo{};
     std::size_t perLettura = std::numeric_limits<std::size_t>::max();
     std::map<std::size_t, int> errori{};  // read number, from 0 -> errno it fails with
-    bool regolare = false;              // a regular file, whose position can move back
+    bool regolare = false;                // a regular file, whose position can move back
 
     std::size_t posizione = 0;
     std::size_t letture = 0;

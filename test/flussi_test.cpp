@@ -2,10 +2,9 @@
 // writer that dribbles, lines about the bound everywhere, and the word limit.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,7 +17,6 @@ namespace {
 
 const std::string lettrino = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
-
 
 // A pseudo-terminal whose other side wrote dati and closed: reading the
 // master gives the data (line feeds become CR LF), then EIO.
@@ -58,7 +56,8 @@ TEST(Flussi, UnErroreDiLetturaAMetaStrada) {
 
 TEST(Flussi, UnoScrittoreCheGocciola) {
     const std::string dati = "  Perch\xC3\xA9 l'uomo\n\xE4\xB8\xAD ab\r\nfine";
-    for (const auto& [programma, atteso] : {std::pair{lettrino, rapporto(1, 5)}, std::pair{lettrinoSpazi, rapporto(7, 11)}}) {
+    for (const auto& [programma, atteso] :
+         {std::pair{lettrino, rapporto(1, 5)}, std::pair{lettrinoSpazi, rapporto(7, 11)}}) {
         int tubo[2];
         ASSERT_EQ(pipe(tubo), 0);
         std::thread scrittore([&] {
@@ -106,7 +105,6 @@ TEST(Flussi, RigheAttornoAlLimiteInOgniPosto) {
         }
     }
 }
-
 
 TEST(Flussi, UnaParolaCheFinisceConLIngresso) {
     const FileTemporaneo file("\n ciao");

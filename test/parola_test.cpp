@@ -1,3 +1,5 @@
+#include "parola.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,9 +7,7 @@
 #include <string_view>
 
 #include "conta.hpp"
-
 #include "copione.hpp"
-#include "parola.hpp"
 
 namespace {
 
@@ -76,9 +76,9 @@ TEST(Parola, PrimaParolaESoloLei) {
 }
 
 TEST(Parola, OgniSpazioChiudeLaParola) {
-    const char32_t spazi[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2001, 0x2002,
-                              0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029,
-                              0x202F, 0x205F, 0x3000};
+    const char32_t spazi[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                              0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                              0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (const char32_t spazio : spazi) {
         std::string codifica;
         if (spazio < 0x80) {
@@ -102,7 +102,11 @@ TEST(Parola, ByteMalformatiRestanoNellaParola) {
     const CasoParola casi[] = {
         {"ab\xE2 cd", "ab\xE2", 4},
         {"ab\xE2\x80", "ab\xE2\x80", 4},
-        {"x\xE2\x80" "A y", "x\xE2\x80" "A", 5},
+        {"x\xE2\x80"
+         "A y",
+         "x\xE2\x80"
+         "A",
+         5},
         // A space cut short is no space.
         {"x\xE2\x80 y", "x\xE2\x80", 4},
         {"x\xE3\x80", "x\xE3\x80", 3},
@@ -138,7 +142,8 @@ TEST(Parola, LimiteInUnaParolaLunga) {
     const std::string ingresso = testo + " resto";
     const auto* p = reinterpret_cast<const unsigned char*>(ingresso.data());
     const auto caratteri = static_cast<std::int64_t>(lettrino::contaCaratteri(p, testo.size()));
-    for (const std::int64_t limite : {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
+    for (const std::int64_t limite :
+         {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
         SCOPED_TRACE(limite);
         // The first limite characters by plain decoding, and how far
         // deciding them looked.
@@ -156,7 +161,8 @@ TEST(Parola, LimiteInUnaParolaLunga) {
 TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN, EWOULDBLOCK}) {
         for (const bool regolare : {false, true}) {
-            Copione sorgente{.testo = "  ciao mondo", .perLettura = 2, .errori = {{0, errore}, {3, errore}}, .regolare = regolare};
+            Copione sorgente{
+                .testo = "  ciao mondo", .perLettura = 2, .errori = {{0, errore}, {3, errore}}, .regolare = regolare};
             EXPECT_EQ(parolaDa(sorgente), "ciao");
             EXPECT_EQ(sorgente.posizione, 7U);
             EXPECT_EQ(sorgente.attese, errore == EINTR ? 0U : 2U);

@@ -1,11 +1,10 @@
 // The built programs, run as a user would run them.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
@@ -19,7 +18,6 @@ namespace {
 const std::string lettrino = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
 
-
 // A temporary regular file with the given bytes, open for reading.
 
 struct CasoProgramma {
@@ -30,7 +28,6 @@ struct CasoProgramma {
 };
 
 void PrintTo(const CasoProgramma& caso, std::ostream* os) { *os << caso.nome; }
-
 
 class Programmi : public testing::TestWithParam<CasoProgramma> {};
 
@@ -64,14 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoProgramma{"malformato", "\xE0\x41 \xED\xA0\x80 \xC0\x81x", rapporto(0, 1), rapporto(0, 2)},
         CasoProgramma{"rigaMassima", std::string(65535, 'a') + "\nb", rapporto(65535, 0), rapporto(65535, 1)},
         CasoProgramma{"rigaTroppoLunga", std::string(65536, 'a') + "\nb", rapporto(65536, 0), rapporto(0, 0)},
-        CasoProgramma{"rigaLungaInMezzo", "uno\n" + std::string(70000, 'b') + "\ndue", rapporto(2, 1),
-                      rapporto(2, 1)}),
+        CasoProgramma{"rigaLungaInMezzo", "uno\n" + std::string(70000, 'b') + "\ndue", rapporto(2, 1), rapporto(2, 1)}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Programmi, NienteDaLeggere) {
     const std::function<void()> ingressi[] = {
-        [] {},                                // /dev/null
-        [] { close(0); },                     // closed
+        [] {},                                 // /dev/null
+        [] { close(0); },                      // closed
         [] { dup2(open("/", O_RDONLY), 0); },  // a directory
     };
     for (const auto& programma : {lettrino, lettrinoSpazi}) {
@@ -101,7 +97,11 @@ TEST(Programmi, LasciaIlRestoAlProssimoLettore) {
 
     int tubo[2];
     ASSERT_EQ(pipe(tubo), 0);
-    ASSERT_EQ(write(tubo[1], "uno\xC2\xA0" "due\n", 9), 9);
+    ASSERT_EQ(write(tubo[1],
+                    "uno\xC2\xA0"
+                    "due\n",
+                    9),
+              9);
     close(tubo[1]);
     const Esito daPipe = eseguiDa(lettrino, tubo[0]);
     escePulito(daPipe);

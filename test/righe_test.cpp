@@ -1,10 +1,11 @@
+#include "righe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "conta.hpp"
 #include "copione.hpp"
-#include "righe.hpp"
 
 namespace {
 
@@ -39,7 +40,6 @@ struct CasoRighe {
 
 void PrintTo(const CasoRighe& caso, std::ostream* os) { *os << caso.nome; }
 
-
 class Righe : public testing::TestWithParam<CasoRighe> {};
 
 TEST_P(Righe, ContaFinoAlLimite) {
@@ -57,28 +57,28 @@ TEST_P(Righe, ContaFinoAlLimite) {
 
 std::string ripeti(char c, std::size_t n) { return std::string(n, c); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scanner, Righe,
-    testing::Values(
-        CasoRighe{"dueRighe", "Ciao mondo\nArrivederci\n", 23, 9, 11},
-        CasoRighe{"crlfEUltimaSenzaACapo", "ciao\r\nmondo", 11, 5, 4},
-        CasoRighe{"vuoto", "", 0, 0, 0},
-        CasoRighe{"soloACapo", "\n\n\n", 3, 0, 0},
-        CasoRighe{"righeVuoteInMezzo", "a\n\n\r\nb\n", 7, 1, 1},
-        CasoRighe{"malformatoAFineRiga", "ab\xE2\nb\xC3\r\n\xA9x", 10, 1, 3},
-        CasoRighe{"rigaMassima", ripeti('a', 65535) + "\nb", 65537, 65535, 1},
-        CasoRighe{"rigaMassimaConCr", ripeti('a', 65534) + "\r\nb", 65537, 65534, 1},
-        CasoRighe{"rigaTroppoLunga", ripeti('a', 65536) + "\nb", 0, 0, 0},
-        CasoRighe{"rigaTroppoLungaConCr", ripeti('a', 65535) + "\r\nb", 0, 0, 0},
-        CasoRighe{"rigaLungaInMezzo", "uno\n" + ripeti('b', 70000) + "\ndue", 4, 2, 1},
-        CasoRighe{"ultimaMassima", "x\n" + ripeti('a', 65535), 65537, 65535, 1},
-        CasoRighe{"ultimaTroppoLunga", "x\n" + ripeti('a', 65536), 2, 0, 1},
-        CasoRighe{"moltiBlocchi", ripeti('\n', 5) + [] {
-            std::string s;
-            for (int i = 0; i < 30000; ++i) s += "ciao mondo\n";
-            return s;
-        }(), 330005, 150000, 120000}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Scanner, Righe,
+                         testing::Values(CasoRighe{"dueRighe", "Ciao mondo\nArrivederci\n", 23, 9, 11},
+                                         CasoRighe{"crlfEUltimaSenzaACapo", "ciao\r\nmondo", 11, 5, 4},
+                                         CasoRighe{"vuoto", "", 0, 0, 0}, CasoRighe{"soloACapo", "\n\n\n", 3, 0, 0},
+                                         CasoRighe{"righeVuoteInMezzo", "a\n\n\r\nb\n", 7, 1, 1},
+                                         CasoRighe{"malformatoAFineRiga", "ab\xE2\nb\xC3\r\n\xA9x", 10, 1, 3},
+                                         CasoRighe{"rigaMassima", ripeti('a', 65535) + "\nb", 65537, 65535, 1},
+                                         CasoRighe{"rigaMassimaConCr", ripeti('a', 65534) + "\r\nb", 65537, 65534, 1},
+                                         CasoRighe{"rigaTroppoLunga", ripeti('a', 65536) + "\nb", 0, 0, 0},
+                                         CasoRighe{"rigaTroppoLungaConCr", ripeti('a', 65535) + "\r\nb", 0, 0, 0},
+                                         CasoRighe{"rigaLungaInMezzo", "uno\n" + ripeti('b', 70000) + "\ndue", 4, 2, 1},
+                                         CasoRighe{"ultimaMassima", "x\n" + ripeti('a', 65535), 65537, 65535, 1},
+                                         CasoRighe{"ultimaTroppoLunga", "x\n" + ripeti('a', 65536), 2, 0, 1},
+                                         CasoRighe{"moltiBlocchi",
+                                                   ripeti('\n', 5) +
+                                                       [] {
+                                                           std::string s;
+                                                           for (int i = 0; i < 30000; ++i) s += "ciao mondo\n";
+                                                           return s;
+                                                       }(),
+                                                   330005, 150000, 120000}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Scanner, DopoLoStopNonLeggePiu) {
     Copione sorgente{.testo = "uno\n" + ripeti('b', 70000) + "\ndue\n", .perLettura = 4096};

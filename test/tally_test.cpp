@@ -20,7 +20,6 @@ struct CasoConteggio {
 
 void PrintTo(const CasoConteggio& caso, std::ostream* os) { *os << caso.nome; }
 
-
 class Conteggi : public testing::TestWithParam<CasoConteggio> {};
 
 TEST_P(Conteggi, ContaVocaliEConsonanti) {
@@ -35,42 +34,42 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Tally, Conteggi,
     testing::Values(
-        CasoConteggio{"vuoto", "", 0, 0},
-        CasoConteggio{"vocali", "aeiou", 5, 0},
-        CasoConteggio{"vocaliMaiuscole", "AEIOU", 0, 5},
-        CasoConteggio{"vocaliAccentate", "àèìòù", 0, 5},
-        CasoConteggio{"ciaoMondo", "ciao mondo", 5, 4},
-        CasoConteggio{"perche", "Perché?", 1, 5},
-        CasoConteggio{"apostrofo", "l'uomo", 3, 2},
-        CasoConteggio{"semivocali", "ywjkx", 0, 5},
-        CasoConteggio{"cifreEPunteggiatura", "123 !?", 0, 0},
-        CasoConteggio{"accentoCombinante", "e\u0301", 1, 0},
+        CasoConteggio{"vuoto", "", 0, 0}, CasoConteggio{"vocali", "aeiou", 5, 0},
+        CasoConteggio{"vocaliMaiuscole", "AEIOU", 0, 5}, CasoConteggio{"vocaliAccentate", "àèìòù", 0, 5},
+        CasoConteggio{"ciaoMondo", "ciao mondo", 5, 4}, CasoConteggio{"perche", "Perché?", 1, 5},
+        CasoConteggio{"apostrofo", "l'uomo", 3, 2}, CasoConteggio{"semivocali", "ywjkx", 0, 5},
+        CasoConteggio{"cifreEPunteggiatura", "123 !?", 0, 0}, CasoConteggio{"accentoCombinante", "e\u0301", 1, 0},
         CasoConteggio{"latino1Lettere", "ßñçÿ\u00AA\u00BA\u00B5", 0, 7},
         CasoConteggio{"perEDiviso", "\u00D7\u00F7", 0, 0},
         CasoConteggio{"latino1Confini", "\u00BF\u00C0\u00D6\u00D8\u00F6\u00F8\u00FF", 0, 6},
-        CasoConteggio{"greco", "αβγ", 0, 3},
-        CasoConteggio{"cirillico", "дом", 0, 3},
-        CasoConteggio{"kana", "かな", 0, 2},
-        CasoConteggio{"ideogrammi", "中文", 0, 2},
+        CasoConteggio{"greco", "αβγ", 0, 3}, CasoConteggio{"cirillico", "дом", 0, 3},
+        CasoConteggio{"kana", "かな", 0, 2}, CasoConteggio{"ideogrammi", "中文", 0, 2},
         CasoConteggio{"grassettoMatematico", "\U0001D400", 0, 1},
-        CasoConteggio{"lettereModificatoreETitolo", "\u02B0\u01C5", 0, 2},
-        CasoConteggio{"aLargaPiena", "\uFF41", 0, 1},
+        CasoConteggio{"lettereModificatoreETitolo", "\u02B0\u01C5", 0, 2}, CasoConteggio{"aLargaPiena", "\uFF41", 0, 1},
         CasoConteggio{"numeroRomanoECerchiata", "\u2160\u24B6", 0, 0},
-        CasoConteggio{"cjkEstensioneH", "\U00031350", 0, 1},
-        CasoConteggio{"cjkDiUnicode15_1", "\U0002EBF0", 0, 0},
+        CasoConteggio{"cjkEstensioneH", "\U00031350", 0, 1}, CasoConteggio{"cjkDiUnicode15_1", "\U0002EBF0", 0, 0},
         CasoConteggio{"nonAssegnatoDopoLetteraDelBlocco", "\U000323AF\U000323B0", 0, 1},
-        CasoConteggio{"sostitutoBenFormato", "\uFFFD", 0, 0},
-        CasoConteggio{"testaSpezzataPoiA", "\xE0\x41", 0, 1},
-        CasoConteggio{"surrogato", "\xED\xA0\x80", 0, 0},
-        CasoConteggio{"sovralungo", "\xC0\x81", 0, 0},
+        CasoConteggio{"sostitutoBenFormato", "\uFFFD", 0, 0}, CasoConteggio{"testaSpezzataPoiA", "\xE0\x41", 0, 1},
+        CasoConteggio{"surrogato", "\xED\xA0\x80", 0, 0}, CasoConteggio{"sovralungo", "\xC0\x81", 0, 0},
         CasoConteggio{"sovralungoTreByte", "\xE0\x80\xA1", 0, 0},
         CasoConteggio{"oltre10FFFF", "\xF4\x90\x80\x80", 0, 0},
-        CasoConteggio{"continuazioniSparse", "\x80\xBF\x80" "a", 1, 0},
-        CasoConteggio{"testaSenzaSeguito", "\xC3" "a\xC3", 1, 0},
-        CasoConteggio{"troncaPoiLettera", "\xF0\x9F\x98" "b", 0, 1},
-        CasoConteggio{"byteMaiValidi", "\xF5\xFF\xFE" "e", 1, 0},
-        CasoConteggio{"nul", "a\0b"s, 1, 1},
-        CasoConteggio{"troncaAllaFine", "ab\xE4\xB8", 1, 1}),
+        CasoConteggio{"continuazioniSparse",
+                      "\x80\xBF\x80"
+                      "a",
+                      1, 0},
+        CasoConteggio{"testaSenzaSeguito",
+                      "\xC3"
+                      "a\xC3",
+                      1, 0},
+        CasoConteggio{"troncaPoiLettera",
+                      "\xF0\x9F\x98"
+                      "b",
+                      0, 1},
+        CasoConteggio{"byteMaiValidi",
+                      "\xF5\xFF\xFE"
+                      "e",
+                      1, 0},
+        CasoConteggio{"nul", "a\0b"s, 1, 1}, CasoConteggio{"troncaAllaFine", "ab\xE4\xB8", 1, 1}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 struct CasoDecodifica {
@@ -99,8 +98,12 @@ TEST(Decodifica, SegueRfc3629) {
         {"\xF0\x8F\xBF\xBF", 0xFFFD, 1, 2, false},
         {"\xF4\x90\x80\x80", 0xFFFD, 1, 2, false},
         {"\xF5\x80\x80\x80", 0xFFFD, 1, 1, false},
-        {"\xE2\x82" "A", 0xFFFD, 1, 3, false},
-        {"\xF0\x9F\x98" "A", 0xFFFD, 1, 4, false},
+        {"\xE2\x82"
+         "A",
+         0xFFFD, 1, 3, false},
+        {"\xF0\x9F\x98"
+         "A",
+         0xFFFD, 1, 4, false},
         // Cut short by the end: more bytes could still complete it.
         {"\xC3", 0xFFFD, 1, 1, true},
         {"\xE2\x82", 0xFFFD, 1, 2, true},
@@ -117,7 +120,9 @@ TEST(Decodifica, SegueRfc3629) {
 }
 
 TEST(Decodifica, ContaOgniByteMalformatoComeUnCarattere) {
-    const std::string s = "a\xE2\x82" "b\xC3\xA9\xF0";
+    const std::string s =
+        "a\xE2\x82"
+        "b\xC3\xA9\xF0";
     EXPECT_EQ(lettrino::contaCaratteri(reinterpret_cast<const unsigned char*>(s.data()), s.size()), 6U);
 }
 

@@ -23,7 +23,7 @@ struct Scanner {
     std::size_t fine = 0;
     std::size_t senzaACapo = 0;  // [inizio, senzaACapo) is known to hold no line feed
     bool finito = false;         // nothing more to read: end of input or read error
-    bool fermo = false;   // nothing more to hand out
+    bool fermo = false;          // nothing more to hand out
 };
 
 namespace dettaglio {

@@ -107,11 +107,11 @@ void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
 
 // Reads the first white-space-delimited word of the source and hands it to
 // consegna in order, in pieces of whole characters, so that a word of any
-// length needs no memory. False if a read failed: the pieces already handed
-// over are then no word, and the caller drops them. Nothing after the
-// character that ends the word is consumed: a source that can move back is
-// read in blocks and given back what was read too far, any other is read a
-// byte at a time.
+// length needs no memory beyond the reader's window. False if a read
+// failed: the pieces already handed over are then no word, and the caller
+// drops them. Nothing after the character that ends the word is consumed: a
+// source that can move back is read in blocks and given back what was read
+// too far, any other is read a byte at a time.
 template <SorgentePosizionabile S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteParola) {
     dettaglio::Finestra f;
@@ -141,8 +141,8 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
                 nucleoScelto().contaCaratteri(reinterpret_cast<const unsigned char*>(pezzo.data()), pezzo.size()));
             f.inizio += tratto;
             // What the run itself looked at past its end, a byte at most,
-            // is the next character's: a run never reaches the limit, so one
-            // is always taken after it.
+            // is the next character's: a run never reaches the limit, so
+            // that character is taken next, or the input ends with the run.
             oltre = oltre > tratto ? oltre - tratto : 0;
             dettaglio::svuota(raccolta, consegna);
             consegna(pezzo);
@@ -152,7 +152,8 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
         if (!c) break;
         prendi(*c);
         if (eSpazio(c->valore)) break;
-        dettaglio::raccogli(raccolta, std::string_view(f.dati.data() + f.inizio - c->lunghezza, c->lunghezza), consegna);
+        dettaglio::raccogli(raccolta, std::string_view(f.dati.data() + f.inizio - c->lunghezza, c->lunghezza),
+                            consegna);
     }
     dettaglio::svuota(raccolta, consegna);
     if (f.guasta) return false;

@@ -25,9 +25,7 @@ bool riprovabile(int numero) noexcept {
 
 }  // namespace
 
-ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept {
-    return read(d.numero, dove, quanti);
-}
+ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept { return read(d.numero, dove, quanti); }
 
 bool attendi(Descrittore d) noexcept { return aspetta(d.numero, POLLIN); }
 

@@ -6,9 +6,7 @@ namespace lettrino {
 namespace {  // internal linkage: see utf8.hpp
 
 // The five vowels: lowercase ASCII only, by definition of the count.
-constexpr bool eVocale(char32_t c) {
-    return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u';
-}
+constexpr bool eVocale(char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u'; }
 
 // Letter of general category L, in the Unicode version of the table.
 constexpr bool eLettera(char32_t c) {

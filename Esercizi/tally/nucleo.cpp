@@ -15,16 +15,14 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
     return caratteriScalare(p, 0, n, n);
 }
 
-std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazio(p, n);
-}
+std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept { return primoForseSpazio(p, n); }
 
 }  // namespace nucleo
 
 namespace {
 
 constexpr Nucleo portabile{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile,
-                             nucleo::primoForseSpazioPortabile};
+                           nucleo::primoForseSpazioPortabile};
 
 #if LETTRINO_NUCLEI_X86
 constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nucleo::primoForseSpazioSse2};

@@ -127,7 +127,6 @@ struct Avx2 {
         const std::uint32_t lettere = ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), _mm256_setzero_si256()));
         return {gestite, lettere & gestite};
     }
-
 };
 
 }  // namespace

@@ -19,8 +19,6 @@ struct Rapporto {
 // ended by a line feed, so the first line ends with a space.
 Rapporto formattaRapporto(Conteggio conteggio) noexcept;
 
-inline std::string_view testo(const Rapporto& rapporto) noexcept {
-    return {rapporto.byte.data(), rapporto.lunghezza};
-}
+inline std::string_view testo(const Rapporto& rapporto) noexcept { return {rapporto.byte.data(), rapporto.lunghezza}; }
 
 }  // namespace lettrino

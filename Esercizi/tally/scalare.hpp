@@ -78,7 +78,6 @@ constexpr std::array<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLe
 
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
-
 // A consonant starts at p, whose first byte is at least 0xC2 and which has
 // at least 4 bytes. This is the hot spot of text beyond ASCII: decodifica
 // unrolled for each length, its checks computed side by side, and one load

@@ -116,8 +116,10 @@ template <class V>
     const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
         return V::maschera(V::uguale(v, testa)) & in(secondo, minimo, quanti);
     };
-    const std::uint32_t esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
-    return {in(v, 0xC2, 0x1E) & seguito, in(v, 0xE0, 0x10) & seguitoDue & ~esclusi, in(v, 0xF0, 0x05) & seguitoTre & ~esclusi};
+    const std::uint32_t esclusi =
+        con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
+    return {in(v, 0xC2, 0x1E) & seguito, in(v, 0xE0, 0x10) & seguitoDue & ~esclusi,
+            in(v, 0xF0, 0x05) & seguitoTre & ~esclusi};
 }
 
 template <class V>
