@@ -102,7 +102,9 @@ template <class V>
 // Where the sequences of the vector at p start: lead bytes whose next bytes
 // are continuation bytes, less those whose second byte rules them out (E0
 // 80-9F and F0 80-8F would be overlong, ED A0-BF a surrogate, F4 90-BF
-// above U+10FFFF).
+// above U+10FFFF). Text seldom has more than one length of sequence in a
+// vector, or those four leads: what it lacks is not computed. (Random bytes
+// have all of it, and pay for the branches.)
 template <class V>
 [[gnu::always_inline]] inline Sequenze sequenzeVettore(const unsigned char* p) {
     const auto v = V::carica(p);
@@ -111,15 +113,23 @@ template <class V>
         return V::maschera(V::nellIntervallo(x, minimo, quanti));
     };
     const std::uint32_t seguito = in(secondo, 0x80, 0x40);
+    Sequenze s{in(v, 0xC2, 0x1E) & seguito, 0, 0};
+    const std::uint32_t tre = in(v, 0xE0, 0x10);
+    const std::uint32_t quattro = in(v, 0xF0, 0x05);
+    if ((tre | quattro) == 0) return s;
     const std::uint32_t seguitoDue = seguito & in(V::carica(p + 2), 0x80, 0x40);
-    const std::uint32_t seguitoTre = seguitoDue & in(V::carica(p + 3), 0x80, 0x40);
-    const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
-        return V::maschera(V::uguale(v, testa)) & in(secondo, minimo, quanti);
-    };
-    const std::uint32_t esclusi =
-        con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
-    return {in(v, 0xC2, 0x1E) & seguito, in(v, 0xE0, 0x10) & seguitoDue & ~esclusi,
-            in(v, 0xF0, 0x05) & seguitoTre & ~esclusi};
+    std::uint32_t esclusi = 0;
+    const auto speciali =
+        V::o(V::o(V::uguale(v, 0xE0), V::uguale(v, 0xED)), V::o(V::uguale(v, 0xF0), V::uguale(v, 0xF4)));
+    if (V::maschera(speciali) != 0) {
+        const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
+            return V::maschera(V::uguale(v, testa)) & in(secondo, minimo, quanti);
+        };
+        esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
+    }
+    s.tre = tre & seguitoDue & ~esclusi;
+    if (quattro != 0) s.quattro = quattro & seguitoDue & in(V::carica(p + 3), 0x80, 0x40) & ~esclusi;
+    return s;
 }
 
 template <class V>
