@@ -99,17 +99,29 @@ struct Avx2 {
     }
     static Vettore cerca(Vettore tabella, Vettore indici) { return _mm256_shuffle_epi8(tabella, indici); }
 
-    static Classi classifica(const unsigned char* p) {
+    static Vettore zero() { return _mm256_setzero_si256(); }
+    static std::int64_t somma(Vettore contatori) {
+        const Vettore parziali = _mm256_sad_epu8(contatori, zero());
+        const __m128i meta = _mm_add_epi64(_mm256_castsi256_si128(parziali), _mm256_extracti128_si256(parziali, 1));
+        return _mm_cvtsi128_si64(meta) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(meta, meta));
+    }
+
+    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
         const Vettore v = carica(p);
         const Vettore nibble = ripeti(0x0F);
         const Vettore classi =
             _mm256_and_si256(cerca(tabella16(tabelle.basso.data()), _mm256_and_si256(v, nibble)),
                              cerca(tabella16(tabelle.alto.data()), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
-        const auto con = [&classi](std::uint8_t bit) {
-            return ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(classi, ripeti(bit)), _mm256_setzero_si256()));
+        // A class's bits, whichever is set, as 1.
+        const auto uno = [&classi](std::uint8_t bit) {
+            return _mm256_min_epu8(_mm256_and_si256(classi, ripeti(bit)), ripeti(1));
         };
+        vocali = _mm256_add_epi8(vocali, uno(bitVocali));
+        lettere = _mm256_add_epi8(lettere, uno(bitLettere));
+        if (maschera(v) == 0) return {0, 0};  // ASCII: the common case, and the cheap one
         const std::uint32_t teste = maschera(nellIntervallo(v, 0xC2, 0x3E));
-        return {con(bitVocali), con(bitLettere), teste, con(bitSempre) & teste};
+        const std::uint32_t sempre = ~maschera(_mm256_cmpeq_epi8(_mm256_and_si256(classi, ripeti(bitSempre)), zero()));
+        return {teste, sempre & teste};
     }
     static Calde calde(const unsigned char* p) {
         const Vettore secondo = carica(p + 1);

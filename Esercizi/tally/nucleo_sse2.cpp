@@ -26,12 +26,21 @@ struct Sse2 {
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
 
-    static Classi classifica(const unsigned char* p) {
+    static Vettore zero() { return _mm_setzero_si128(); }
+    static std::int64_t somma(Vettore contatori) {
+        const Vettore parziali = _mm_sad_epu8(contatori, zero());
+        return _mm_cvtsi128_si64(parziali) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(parziali, parziali));
+    }
+
+    // The compares give 0xFF, that is -1, for each member: subtracting counts.
+    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
         const Vettore v = carica(p);
-        const Vettore vocali = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
+        const Vettore vocale = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
                                             _mm_or_si128(_mm_or_si128(uguale(v, 'i'), uguale(v, 'o')), uguale(v, 'u')));
-        const Vettore lettere = nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26);
-        return {maschera(vocali), maschera(lettere), maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
+        vocali = _mm_sub_epi8(vocali, vocale);
+        lettere = _mm_sub_epi8(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
+        if (maschera(v) == 0) return {0, 0};  // ASCII: the common case, and the cheap one
+        return {maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
     }
     static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
 };

@@ -7,11 +7,16 @@
 // and byte by byte uguale(v, b) compares with b and nellIntervallo(v,
 // minimo, quanti) tells v in [minimo, minimo + quanti). And for the vector
 // at p, looking as far as 3 bytes past it:
-//   classifica(p)        its Classi
+//   classifica(p, vocali, lettere)
+//                        its Classi; adds 1 to the byte counters vocali and
+//                        lettere for each vowel and ASCII letter, lane by
+//                        lane (somma(contatori) adds a counter's lanes up,
+//                        zero() is a counter at 0)
 //   calde(p)             the Calde that start in it
 // The counting loop takes 64 bytes at a time, so that each of its steps
 // spends its fixed costs on more bytes.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +32,8 @@ using Bit = std::uint64_t;
 
 // What the bytes of a block are.
 struct Classi {
-    Bit vocali;   // a e i o u
-    Bit lettere;  // ASCII letters, vowels included
-    Bit teste;    // lead bytes C2-FF
-    Bit sempre;   // those of teste in testeSempreLettere, or none if V cannot tell
+    Bit teste;   // lead bytes C2-FF
+    Bit sempre;  // those of teste in testeSempreLettere, or none if V cannot tell
 };
 
 // Where the multibyte sequences of a block start.
@@ -87,12 +90,20 @@ constexpr std::size_t byteBlocco = 64;
 // called from two loops, they would otherwise pass their results through
 // memory.
 template <class V>
-[[gnu::always_inline]] inline Classi classificaBlocco(const unsigned char* p) {
+[[gnu::always_inline]] inline Bit testeBlocco(const unsigned char* p) {
+    Bit teste = 0;
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+        teste |= Bit{V::maschera(V::nellIntervallo(V::carica(p + k), 0xC2, 0x3E))} << k;
+    }
+    return teste;
+}
+
+template <class V>
+[[gnu::always_inline]] inline Classi classificaBlocco(const unsigned char* p, typename V::Vettore& vocali,
+                                                      typename V::Vettore& lettere) {
     Classi c{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Classi parte = V::classifica(p + k);
-        c.vocali |= Bit{parte.vocali} << k;
-        c.lettere |= Bit{parte.lettere} << k;
+        const Classi parte = V::classifica(p + k, vocali, lettere);
         c.teste |= Bit{parte.teste} << k;
         c.sempre |= Bit{parte.sempre} << k;
     }
@@ -165,20 +176,28 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     std::int64_t lettere = 0;
     std::int64_t altre = 0;  // consonants beyond ASCII
     std::size_t i = 0;
-    for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
-        const Classi classi = classificaBlocco<V>(p + i);
-        vocali += std::popcount(classi.vocali);
-        lettere += std::popcount(classi.lettere);
-        if (classi.teste == 0) continue;
-        const Sequenze sequenze = sequenzeBlocco<V>(p + i);
-        altre += std::popcount((sequenze.due | sequenze.tre) & classi.sempre);
-        altre += consonantiDaDueByte(p + i, sequenze.due & ~classi.sempre);
-        if (const Bit tre = sequenze.tre & ~classi.sempre; tre != 0) {
-            const Calde calde = caldeBlocco<V>(p + i);
-            altre += std::popcount(calde.lettere & tre);
-            altre += consonantiDaTreByte(p + i, tre & ~calde.gestite);
+    // A block adds at most byteBlocco / larghezza to a lane of the byte
+    // counters, which are emptied before they could overflow.
+    constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
+    while (i + byteBlocco + oltre <= n) {
+        auto contaVocali = V::zero();
+        auto contaLettere = V::zero();
+        const std::size_t blocchi = std::min(bloccoMassimo, (n - oltre - i) / byteBlocco);
+        for (std::size_t b = 0; b < blocchi; ++b, i += byteBlocco) {
+            const Classi classi = classificaBlocco<V>(p + i, contaVocali, contaLettere);
+            if (classi.teste == 0) continue;
+            const Sequenze sequenze = sequenzeBlocco<V>(p + i);
+            altre += std::popcount((sequenze.due | sequenze.tre) & classi.sempre);
+            altre += consonantiDaDueByte(p + i, sequenze.due & ~classi.sempre);
+            if (const Bit tre = sequenze.tre & ~classi.sempre; tre != 0) {
+                const Calde calde = caldeBlocco<V>(p + i);
+                altre += std::popcount(calde.lettere & tre);
+                altre += consonantiDaTreByte(p + i, tre & ~calde.gestite);
+            }
+            altre += consonantiDaQuattroByte(p + i, sequenze.quattro);
         }
-        altre += consonantiDaQuattroByte(p + i, sequenze.quattro);
+        vocali += V::somma(contaVocali);
+        lettere += V::somma(contaLettere);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
@@ -192,7 +211,7 @@ std::size_t contaCaratteriVettoriale(const unsigned char* p, std::size_t n) {
     std::size_t uniti = 0;  // bytes that are no character of their own
     std::size_t i = 0;
     for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
-        if (classificaBlocco<V>(p + i).teste == 0) continue;
+        if (testeBlocco<V>(p + i) == 0) continue;
         const Sequenze sequenze = sequenzeBlocco<V>(p + i);
         uniti += static_cast<std::size_t>(std::popcount(sequenze.due) + 2 * std::popcount(sequenze.tre) +
                                           3 * std::popcount(sequenze.quattro));
