@@ -141,7 +141,7 @@ TEST(Parola, LimiteInUnaParolaLunga) {
     for (int i = 0; i < 40000; ++i) testo += i % 7 == 0 ? "\xE2\x82" : i % 3 == 0 ? "é" : i % 5 == 0 ? "中" : "a";
     const std::string ingresso = testo + " resto";
     const auto* p = reinterpret_cast<const unsigned char*>(ingresso.data());
-    const auto caratteri = static_cast<std::int64_t>(lettrino::contaCaratteri(p, testo.size()));
+    const auto caratteri = static_cast<std::int64_t>(lettrino::nucleoScelto().contaCaratteri(p, testo.size()));
     for (const std::int64_t limite :
          {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
         SCOPED_TRACE(limite);

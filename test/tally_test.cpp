@@ -4,6 +4,7 @@
 
 #include "conta.hpp"
 #include "lettere.hpp"
+#include "nucleo.hpp"
 #include "rapporto.hpp"
 #include "utf8.hpp"
 
@@ -123,7 +124,7 @@ TEST(Decodifica, ContaOgniByteMalformatoComeUnCarattere) {
     const std::string s =
         "a\xE2\x82"
         "b\xC3\xA9\xF0";
-    EXPECT_EQ(lettrino::contaCaratteri(reinterpret_cast<const unsigned char*>(s.data()), s.size()), 6U);
+    EXPECT_EQ(lettrino::nucleoScelto().contaCaratteri(reinterpret_cast<const unsigned char*>(s.data()), s.size()), 6U);
 }
 
 TEST(Tally, LeVocaliSonoSoloCinque) {

@@ -69,14 +69,5 @@ constexpr Carattere decodifica(const unsigned char* p, std::size_t disponibili) 
     return {valore, g.lunghezza, g.lunghezza, false};
 }
 
-// How many characters decoding s yields, each malformed byte being one.
-constexpr std::size_t contaCaratteri(const unsigned char* p, std::size_t n) {
-    std::size_t caratteri = 0;
-    for (std::size_t i = 0; i < n; ++caratteri) {
-        i += p[i] < 0x80 ? 1 : decodifica(p + i, n - i).lunghezza;
-    }
-    return caratteri;
-}
-
 }  // namespace
 }  // namespace lettrino
