@@ -58,21 +58,12 @@ TEST(Flussi, UnoScrittoreCheGocciola) {
     const std::string dati = "  Perch\xC3\xA9 l'uomo\n\xE4\xB8\xAD ab\r\nfine";
     for (const auto& [programma, atteso] :
          {std::pair{lettrino, rapporto(1, 5)}, std::pair{lettrinoSpazi, rapporto(7, 11)}}) {
-        int tubo[2];
-        ASSERT_EQ(pipe(tubo), 0);
-        std::thread scrittore([&] {
+        const Esito esito = eseguiConScrittore(programma, [&dati](int scrittura) {
             for (const char b : dati) {
-                if (write(tubo[1], &b, 1) != 1) break;
+                if (write(scrittura, &b, 1) != 1) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            close(tubo[1]);
         });
-        const Esito esito = esegui(programma, [&] {
-            dup2(tubo[0], 0);
-            close(tubo[1]);
-        });
-        scrittore.join();
-        close(tubo[0]);
         escePulito(esito);
         EXPECT_EQ(esito.uscita, atteso) << programma;
     }

@@ -82,26 +82,33 @@ Esito eseguiDa(const std::string& programma, int ingresso) {
     return esegui(programma, [ingresso] { dup2(ingresso, 0); });
 }
 
-Esito eseguiCon(const std::string& programma, const std::string& dati) {
+Esito eseguiConScrittore(const std::string& programma, const std::function<void(int)>& scrivi, bool nonBloccante) {
     int tubo[2];
     conferma(pipe(tubo) == 0, "pipe");
-    // The writer may block on a full pipe, so it runs beside the child.
+    if (nonBloccante) fcntl(tubo[0], F_SETFL, fcntl(tubo[0], F_GETFL) | O_NONBLOCK);
+    // The writer may block on a full pipe, or pause, so it runs beside the child.
     std::thread scrittore([&] {
-        std::size_t fatti = 0;
-        while (fatti < dati.size()) {
-            const ssize_t n = write(tubo[1], dati.data() + fatti, dati.size() - fatti);
-            if (n <= 0) break;  // the reader has gone
-            fatti += static_cast<std::size_t>(n);
-        }
+        scrivi(tubo[1]);
         close(tubo[1]);
     });
     const Esito esito = esegui(programma, [&] {
         dup2(tubo[0], 0);
         close(tubo[1]);
     });
-    close(tubo[0]);
+    close(tubo[0]);  // a writer still blocked on a program that stopped reading now fails and ends
     scrittore.join();
     return esito;
+}
+
+Esito eseguiCon(const std::string& programma, const std::string& dati) {
+    return eseguiConScrittore(programma, [&dati](int scrittura) {
+        std::size_t fatti = 0;
+        while (fatti < dati.size()) {
+            const ssize_t n = write(scrittura, dati.data() + fatti, dati.size() - fatti);
+            if (n <= 0) break;  // the reader has gone
+            fatti += static_cast<std::size_t>(n);
+        }
+    });
 }
 
 std::string rapporto(long long vocali, long long consonanti) {

@@ -18,6 +18,11 @@ struct Esito {
 Esito esegui(const std::string& programma, const std::function<void()>& prepara = {},
              const std::vector<std::string>& argomenti = {});
 
+// Standard input is a pipe that scrivi writes to, beside the child, through
+// the descriptor it is given; the pipe is closed when scrivi returns.
+Esito eseguiConScrittore(const std::string& programma, const std::function<void(int)>& scrivi,
+                         bool nonBloccante = false);
+
 // Standard input is a pipe that receives dati, then is closed.
 Esito eseguiCon(const std::string& programma, const std::string& dati);
 

@@ -114,22 +114,17 @@ TEST(Programmi, LasciaIlRestoAlProssimoLettore) {
 
 TEST(Programmi, AttendonoUnaPipeNonBloccante) {
     for (const auto& programma : {lettrino, lettrinoSpazi}) {
-        int tubo[2];
-        ASSERT_EQ(pipe(tubo), 0);
-        fcntl(tubo[0], F_SETFL, fcntl(tubo[0], F_GETFL) | O_NONBLOCK);
-        std::thread tardivo([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            EXPECT_EQ(write(tubo[1], "ciao ", 5), 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(write(tubo[1], "mondo\n", 6), 6);
-            close(tubo[1]);
-        });
-        const Esito esito = esegui(programma, [&] {
-            dup2(tubo[0], 0);
-            close(tubo[1]);
-        });
-        tardivo.join();
-        close(tubo[0]);
+        // The data comes later, so the first reads find nothing yet.
+        const Esito esito = eseguiConScrittore(
+            programma,
+            [](int scrittura) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                EXPECT_EQ(write(scrittura, "ciao ", 5), 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                // lettrino may be done with its word by now: no matter if this fails.
+                static_cast<void>(write(scrittura, "mondo\n", 6));
+            },
+            true);
         escePulito(esito);
         EXPECT_EQ(esito.uscita, programma == lettrino ? rapporto(3, 1) : rapporto(5, 4));
     }
