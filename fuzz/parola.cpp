@@ -1,5 +1,6 @@
 // The word reader over a scripted source against the plain model of the
-// word rule: the word, where the stream is left, and failed reads.
+// word rule, by every way of reading: the word, where the stream is left,
+// and failed reads.
 
 #include "parola.hpp"
 
@@ -22,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const bool letta = lettrino::leggiParola(
         sorgente, [&](std::string_view pezzo) { parola += pezzo; }, limite);
     if (letta != atteso.letta) std::abort();
-    if (letta && (parola != atteso.parola || sorgente.posizione != atteso.dopo)) std::abort();
+    if (letta && (parola != atteso.parola || sorgente.posizione != dopoCon(sorgente, atteso.dopo))) std::abort();
     return 0;
 }

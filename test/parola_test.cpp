@@ -41,19 +41,61 @@ std::optional<std::string> parolaDa(Copione& sorgente, std::int64_t limite = let
     return parola;
 }
 
-// The one-byte reader and the block reader of a regular file must leave the
-// same word and the same position, whatever the reads hand out.
+// A way of reading the source: its mode, the most a read or peek hands out,
+// and the size of its messages if it has any.
+struct Via {
+    lettrino::Modo modo;
+    std::size_t perLettura;
+    std::size_t messaggio = 0;
+};
+
+std::string nomeDi(const Via& via) {
+    const char* nomi[] = {"aByte", "aBlocchi", "aMessaggi", "sbirciandoTubo", "sbirciandoPresa"};
+    return std::string(nomi[static_cast<int>(via.modo)]) + " perLettura=" + std::to_string(via.perLettura) +
+           " messaggio=" + std::to_string(via.messaggio);
+}
+
+constexpr std::size_t molti = std::size_t{1} << 20;
+
+// Every way the word reader reads: a byte at a time; a file in blocks, a
+// pipe or a socket peeked at, whatever each read hands out; messages of one
+// byte, a few, or more than a window holds; a pipe of packets.
+const Via vie[] = {
+    {lettrino::Modo::aByte, 1},
+    {lettrino::Modo::aBlocchi, 1},
+    {lettrino::Modo::aBlocchi, 3},
+    {lettrino::Modo::aBlocchi, molti},
+    {lettrino::Modo::sbirciandoTubo, 1},
+    {lettrino::Modo::sbirciandoTubo, 3},
+    {lettrino::Modo::sbirciandoTubo, molti},
+    {lettrino::Modo::sbirciandoPresa, 3},
+    {lettrino::Modo::sbirciandoPresa, molti},
+    {lettrino::Modo::aMessaggi, molti, 1},
+    {lettrino::Modo::aMessaggi, molti, 5},
+    {lettrino::Modo::aMessaggi, molti, 30000},
+    {lettrino::Modo::sbirciandoTubo, molti, 5},
+};
+
+// Where the stream stands after a reader of single bytes stopped at dopo:
+// with messages, at the end of the one that holds the last byte it took.
+std::size_t dopoCon(const Via& via, std::size_t dopo, std::size_t dimensione) {
+    if (via.messaggio == 0 || dopo == 0) return dopo;
+    return std::min(dimensione, (dopo + via.messaggio - 1) / via.messaggio * via.messaggio);
+}
+
+// Every way of reading must leave the word and the position a reader of
+// single bytes leaves, whatever the reads hand out.
 void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParola) {
     SCOPED_TRACE(testing::PrintToString(caso.ingresso.substr(0, 40)));
-    for (const bool regolare : {false, true}) {
-        for (const std::size_t perLettura : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-            SCOPED_TRACE(testing::Message() << "regolare=" << regolare << " perLettura=" << perLettura);
-            Copione sorgente{.testo = caso.ingresso, .perLettura = perLettura, .regolare = regolare};
-            EXPECT_EQ(parolaDa(sorgente, limite), caso.parola);
-            EXPECT_EQ(sorgente.posizione, caso.dopo);
-            if (!regolare) {
-                EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
-            }
+    for (const Via& via : vie) {
+        SCOPED_TRACE(nomeDi(via));
+        Copione sorgente{
+            .testo = caso.ingresso, .perLettura = via.perLettura, .modo = via.modo, .messaggio = via.messaggio};
+        EXPECT_EQ(parolaDa(sorgente, limite), caso.parola);
+        EXPECT_EQ(sorgente.posizione, dopoCon(via, caso.dopo, caso.ingresso.size()));
+        EXPECT_EQ(sorgente.disallineate, 0U) << "a block read O_DIRECT would refuse";
+        if (via.modo == lettrino::Modo::aByte) {
+            EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
         }
     }
 }
@@ -160,9 +202,13 @@ TEST(Parola, LimiteInUnaParolaLunga) {
 
 TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN, EWOULDBLOCK}) {
-        for (const bool regolare : {false, true}) {
-            Copione sorgente{
-                .testo = "  ciao mondo", .perLettura = 2, .errori = {{0, errore}, {3, errore}}, .regolare = regolare};
+        for (const Via& via : vie) {
+            SCOPED_TRACE(nomeDi(via));
+            if (via.messaggio > 0) continue;
+            Copione sorgente{.testo = "  ciao mondo",
+                             .perLettura = std::min<std::size_t>(via.perLettura, 2),
+                             .errori = {{0, errore}, {3, errore}},
+                             .modo = via.modo};
             EXPECT_EQ(parolaDa(sorgente), "ciao");
             EXPECT_EQ(sorgente.posizione, 7U);
             EXPECT_EQ(sorgente.attese, errore == EINTR ? 0U : 2U);
@@ -170,15 +216,53 @@ TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
     }
 }
 
+TEST(Parola, SenzaDatiSuUnaSorgenteBloccanteEUnErrore) {
+    // EAGAIN where waiting cannot help is the fault it is, as for cat.
+    for (const Via& via : vie) {
+        SCOPED_TRACE(nomeDi(via));
+        Copione sorgente{.testo = "ciao mondo", .errori = {{0, EAGAIN}}, .modo = via.modo, .bloccante = true};
+        EXPECT_EQ(parolaDa(sorgente), std::nullopt);
+        EXPECT_EQ(sorgente.attese, 1U);
+    }
+}
+
 TEST(Parola, UnErroreAbbandonaLaParola) {
-    for (const bool regolare : {false, true}) {
+    for (const Via& via : vie) {
+        SCOPED_TRACE(nomeDi(via));
+        if (via.messaggio > 0) continue;
+        // Peeking and consuming are two reads per step.
+        const std::size_t passo = lettrino::sbirciando(via.modo) ? 2 : 1;
         for (const std::size_t lettura : {0, 1, 3, 4}) {
-            Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{lettura, EIO}}, .regolare = regolare};
+            Copione sorgente{
+                .testo = "ciao mondo", .perLettura = 1, .errori = {{lettura * passo, EIO}}, .modo = via.modo};
             EXPECT_EQ(parolaDa(sorgente), std::nullopt) << lettura;
         }
         // An error after the word was read changes nothing.
-        Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{5, EIO}}, .regolare = regolare};
+        Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{5 * passo + 1, EIO}}, .modo = via.modo};
         EXPECT_EQ(parolaDa(sorgente), "ciao");
+    }
+}
+
+TEST(Parola, UnRiavvolgimentoFallitoAbbandonaLaParola) {
+    // The probe said the file seeks, the seek back failed: what follows the
+    // word is gone for the next reader, and the word is reported lost.
+    Copione sorgente{.testo = "ciao mondo", .modo = lettrino::Modo::aBlocchi, .riavvolgiFallisce = true};
+    EXPECT_EQ(parolaDa(sorgente), std::nullopt);
+    // Nothing to give back: nothing to fail.
+    Copione finita{.testo = "  ciao", .modo = lettrino::Modo::aBlocchi, .riavvolgiFallisce = true};
+    EXPECT_EQ(parolaDa(finita), "ciao");
+}
+
+TEST(Parola, SeNonSiPuoSbirciareSiLeggeUnByteAllaVolta) {
+    // No pipe for tee to copy into: read on a byte at a time, where peeking
+    // left off.
+    for (const std::size_t quando : {0, 2}) {
+        Copione sorgente{.testo = "  ciao mondo",
+                         .perLettura = 4,
+                         .errori = {{quando, ENOTSUP}},
+                         .modo = lettrino::Modo::sbirciandoTubo};
+        EXPECT_EQ(parolaDa(sorgente), "ciao") << quando;
+        EXPECT_EQ(sorgente.posizione, 7U) << quando;
     }
 }
 

@@ -1,18 +1,54 @@
 #include "flusso.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 namespace lettrino {
 
 namespace {
 
+bool nonBloccante(int numero) noexcept {
+    const int stato = fcntl(numero, F_GETFL);
+    return stato >= 0 && (stato & O_NONBLOCK) != 0;
+}
+
+// For descriptors poll cannot wait on (devices on macOS answer POLLNVAL):
+// select, and failing that a pause, so that the caller never spins.
+bool aspettaAltrimenti(int numero, short evento) noexcept {
+    if (numero < FD_SETSIZE) {
+        fd_set insieme;
+        FD_ZERO(&insieme);
+        FD_SET(numero, &insieme);
+        const bool lettura = evento == POLLIN;
+        if (select(numero + 1, lettura ? &insieme : nullptr, lettura ? nullptr : &insieme, nullptr, nullptr) > 0 ||
+            errno == EINTR) {
+            return true;
+        }
+    }
+    const timespec pausa{0, 10'000'000};
+    nanosleep(&pausa, nullptr);
+    return true;
+}
+
+// Waits until the descriptor is ready for evento. EAGAIN from a blocking
+// descriptor is a fault of the descriptor, as cat takes it: false, errno
+// unchanged.
 bool aspetta(int numero, short evento) noexcept {
+    if (!nonBloccante(numero)) {
+        errno = EAGAIN;
+        return false;
+    }
     pollfd richiesta{numero, evento, 0};
     for (;;) {
-        if (poll(&richiesta, 1, -1) >= 0) return true;
-        if (errno != EINTR && errno != EAGAIN) return false;
+        const int pronti = poll(&richiesta, 1, -1);
+        if (pronti > 0) return (richiesta.revents & POLLNVAL) == 0 || aspettaAltrimenti(numero, evento);
+        if (pronti < 0 && errno != EINTR && errno != EAGAIN) return false;
     }
 }
 
@@ -23,19 +59,71 @@ bool riprovabile(int numero) noexcept {
     return (errno == EAGAIN || errno == EWOULDBLOCK) && aspetta(numero, POLLOUT);
 }
 
+#ifdef __linux__
+// tee(2) duplicates what the pipe holds into a pipe of our own, which is
+// read and closed at once: the input keeps its bytes. A packet written to a
+// pipe in packet mode stays one in the copy, and a read of the copy stops at
+// its end, as a read of the input would.
+ssize_t sbirciaTubo(int numero, char* dove, std::size_t quanti) noexcept {
+    int copia[2];
+    if (pipe2(copia, O_CLOEXEC) != 0) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    ssize_t letti = tee(numero, copia[1], quanti, 0);  // EAGAIN if the input is non-blocking and empty
+    if (letti > 0) {
+        const int errore = errno;
+        do {
+            letti = read(copia[0], dove, quanti);
+        } while (letti < 0 && errno == EINTR);
+        if (letti >= 0) errno = errore;
+    } else if (letti < 0 && errno == EINVAL) {
+        errno = ENOTSUP;  // not a pipe after all
+    }
+    const int errore = errno;
+    close(copia[0]);
+    close(copia[1]);
+    errno = errore;
+    return letti;
+}
+#endif
+
 }  // namespace
 
 ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept { return read(d.numero, dove, quanti); }
 
 bool attendi(Descrittore d) noexcept { return aspetta(d.numero, POLLIN); }
 
-bool posizionabile(Descrittore d) noexcept {
+Modo modoDiLettura(Descrittore d) noexcept {
     struct stat stato {};
-    return fstat(d.numero, &stato) == 0 && S_ISREG(stato.st_mode);
+    if (fstat(d.numero, &stato) != 0) return Modo::aByte;
+    // A regular file that cannot seek (some FUSE files) could not be given
+    // back what was read too far.
+    if (S_ISREG(stato.st_mode)) return lseek(d.numero, 0, SEEK_CUR) >= 0 ? Modo::aBlocchi : Modo::aByte;
+#ifdef __linux__
+    if (S_ISFIFO(stato.st_mode)) return Modo::sbirciandoTubo;
+#endif
+    if (S_ISSOCK(stato.st_mode)) {
+        int tipo = 0;
+        socklen_t lunghezza = sizeof tipo;
+        if (getsockopt(d.numero, SOL_SOCKET, SO_TYPE, &tipo, &lunghezza) != 0) return Modo::aByte;
+        if (tipo == SOCK_STREAM) return Modo::sbirciandoPresa;
+        if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Modo::aMessaggi;
+    }
+    return Modo::aByte;
 }
 
-void riavvolgi(Descrittore d, std::size_t quanti) noexcept {
-    if (quanti > 0) lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR);
+ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept {
+#ifdef __linux__
+    if (modo == Modo::sbirciandoTubo) return sbirciaTubo(d.numero, dove, quanti);
+#endif
+    if (modo == Modo::sbirciandoPresa) return recv(d.numero, dove, quanti, MSG_PEEK);
+    errno = ENOTSUP;
+    return -1;
+}
+
+bool riavvolgi(Descrittore d, std::size_t quanti) noexcept {
+    return quanti == 0 || lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR) >= 0;
 }
 
 bool scriviTutto(Descrittore d, std::string_view testo) noexcept {

@@ -5,39 +5,79 @@
 #include <cerrno>
 #include <concepts>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace lettrino {
 
 // Where the readers take their bytes from. leggi behaves as read(2): a byte
 // count, 0 at the end, or -1 with errno set. attendi blocks until a read
-// would no longer fail with EAGAIN, and says false if it cannot wait. The
-// programs use a Descrittore; tests use scripted sources.
+// would no longer fail with EAGAIN, and says false if it cannot wait (a
+// blocking source that fails so is broken, not slow). The programs use a
+// Descrittore; tests use scripted sources.
 template <class S>
 concept Sorgente = requires(S& sorgente, char* dove, std::size_t quanti) {
     { leggi(sorgente, dove, quanti) } -> std::same_as<ssize_t>;
     { attendi(sorgente) } -> std::same_as<bool>;
 };
 
-// A source that can also give back what was read too far: riavvolgi moves
-// the read position back by quanti bytes. posizionabile says whether it can.
-template <class S>
-concept SorgentePosizionabile = Sorgente<S> && requires(S& sorgente, std::size_t quanti) {
-    { posizionabile(sorgente) } -> std::same_as<bool>;
-    riavvolgi(sorgente, quanti);
+// How a reader that must not consume past a point can read a source.
+enum class Modo {
+    aByte,            // one byte per read: nothing else is safe
+    aBlocchi,         // blocks, then riavvolgi gives back what was read too far
+    aMessaggi,        // whole messages: a partial read would lose the rest of one anyway
+    sbirciandoTubo,   // sbircia copies what a pipe holds without consuming it
+    sbirciandoPresa,  // sbircia peeks at a stream socket
 };
 
-// One read that does not give up on a signal or on a non-blocking source
-// with nothing to read yet: the number of bytes, 0 at the end, -1 on error.
-template <Sorgente S>
-ssize_t leggiRiprovando(S& sorgente, char* dove, std::size_t quanti) {
+inline constexpr bool sbirciando(Modo modo) { return modo == Modo::sbirciandoTubo || modo == Modo::sbirciandoPresa; }
+
+// A source whose reader can choose among the modes: modoDiLettura says which
+// suits it; sbircia behaves as leggi but consumes nothing, and fails with
+// ENOTSUP when it cannot peek right now (read a byte at a time then);
+// riavvolgi moves the read position back by quanti bytes, false if it could
+// not.
+template <class S>
+concept SorgenteScelta = Sorgente<S> && requires(S& sorgente, Modo modo, char* dove, std::size_t quanti) {
+    { modoDiLettura(sorgente) } -> std::same_as<Modo>;
+    { sbircia(sorgente, modo, dove, quanti) } -> std::same_as<ssize_t>;
+    { riavvolgi(sorgente, quanti) } -> std::same_as<bool>;
+};
+
+// Retries a read-like call on a signal, and on a non-blocking source with
+// nothing yet, once data or the end has come.
+template <Sorgente S, class Lettura>
+ssize_t riprovando(S& sorgente, Lettura&& lettura) {
     for (;;) {
-        const ssize_t letti = leggi(sorgente, dove, quanti);
+        const ssize_t letti = lettura();
         if (letti >= 0) return letti;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
         if (!attendi(sorgente)) return -1;
     }
+}
+
+// One read that does not give up on a signal or on a non-blocking source
+// with nothing to read yet: the number of bytes, 0 at the end, -1 on error.
+template <Sorgente S>
+ssize_t leggiRiprovando(S& sorgente, char* dove, std::size_t quanti) {
+    return riprovando(sorgente, [&] { return leggi(sorgente, dove, quanti); });
+}
+
+// Reads in multiples of this many bytes into buffers aligned to it, so that
+// a descriptor opened with O_DIRECT reads as well as any other.
+inline constexpr std::size_t allineamento = 4096;
+
+struct LiberaAllineato {
+    void operator()(char* p) const noexcept { ::operator delete (p, std::align_val_t{allineamento}); }
+};
+
+// A buffer on the heap, aligned for any descriptor: the programs keep their
+// stack small enough for the tightest stack limit.
+using Blocco = std::unique_ptr<char, LiberaAllineato>;
+
+inline Blocco nuovoBlocco(std::size_t byte) {
+    return Blocco(static_cast<char*>(::operator new (byte, std::align_val_t{allineamento})));
 }
 
 // An open file descriptor of the process, such as standard input.
@@ -47,9 +87,11 @@ struct Descrittore {
 
 ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept;
 bool attendi(Descrittore d) noexcept;
-// True for a regular file, the one kind whose position can be moved back.
-bool posizionabile(Descrittore d) noexcept;
-void riavvolgi(Descrittore d, std::size_t quanti) noexcept;
+// Blocks for a regular file that can seek, peeking for a pipe (on Linux)
+// and a stream socket, messages for other sockets, else bytes.
+Modo modoDiLettura(Descrittore d) noexcept;
+ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept;
+bool riavvolgi(Descrittore d, std::size_t quanti) noexcept;
 
 // Writes all of testo, going on after short and interrupted writes and
 // waiting on a non-blocking descriptor. False if the write failed.

@@ -1,0 +1,83 @@
+#pragma once
+
+// The word reader's scans of a block: past leading ASCII white space, and
+// to the first white space of a word, exactly, with the kernel finding the
+// bytes that may start it.
+
+#include <cstddef>
+
+#include "nucleo.hpp"
+
+namespace lettrino {
+
+inline constexpr bool eSpazioAscii(unsigned char b) { return b == 0x20 || static_cast<unsigned char>(b - 0x09) < 5; }
+
+// How many of the bytes p[0, n) are ASCII white space from the start. Whole
+// chunks are tested without a branch per byte, which the compiler turns
+// into vector code.
+inline std::size_t spaziAscii(const unsigned char* p, std::size_t n) {
+    constexpr std::size_t pezzo = 32;
+    std::size_t i = 0;
+    for (; i + pezzo <= n; i += pezzo) {
+        unsigned altro = 0;
+        for (std::size_t k = 0; k < pezzo; ++k) altro |= eSpazioAscii(p[i + k]) ? 0U : 1U;
+        if (altro != 0) break;
+    }
+    while (i < n && eSpazioAscii(p[i])) ++i;
+    return i;
+}
+
+enum class Spazio { no, si, forse };
+
+// Whether the character at p, of which n > 0 bytes are here, is white space,
+// decided from the few byte sequences that encode it. forse: its bytes are
+// not all here and more may come (finita says none will). Only ASCII white
+// space and the lead bytes C2, E1, E2 and E3 can start white space.
+constexpr Spazio spazioIn(const unsigned char* p, std::size_t n, bool finita) {
+    const unsigned char b = p[0];
+    if (b < 0x80) return eSpazioAscii(b) ? Spazio::si : Spazio::no;
+    if (b != 0xC2 && (b < 0xE1 || b > 0xE3)) return Spazio::no;
+    if (n < (b == 0xC2 ? 2U : 3U)) return finita ? Spazio::no : Spazio::forse;  // cut short by the end: malformed
+    const unsigned char s = p[1];
+    bool spazio = false;
+    if (b == 0xC2) {
+        spazio = s == 0x85 || s == 0xA0;  // U+0085, U+00A0
+    } else {
+        const unsigned char t = p[2];
+        if (b == 0xE1) spazio = s == 0x9A && t == 0x80;  // U+1680
+        if (b == 0xE2) {
+            // U+2000 to U+200A, U+2028, U+2029, U+202F; U+205F
+            spazio = (s == 0x80 && ((t >= 0x80 && t <= 0x8A) || t == 0xA8 || t == 0xA9 || t == 0xAF)) ||
+                     (s == 0x81 && t == 0x9F);
+        }
+        if (b == 0xE3) spazio = s == 0x80 && t == 0x80;  // U+3000
+    }
+    return spazio ? Spazio::si : Spazio::no;
+}
+
+constexpr bool forseSpazio(unsigned char b) { return eSpazioAscii(b) || b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
+
+// The first character of p[0, quanti) that is white space, or may be once
+// more bytes come, or quanti; the bytes up to visibili may be looked at.
+// Every byte the kernel stops at starts a character (no continuation byte
+// does), so testing its sequence decides. In scripts whose letters start
+// with those bytes (kana: E3 81 to E3 83) they come at every character, so
+// after one the bytes are looked at here until a stretch has none.
+inline std::size_t primoSpazio(const unsigned char* p, std::size_t quanti, std::size_t visibili, bool finita) {
+    constexpr std::size_t quiete = 64;
+    std::size_t i = 0;
+    while (i < quanti) {
+        i += nucleoScelto().primoForseSpazio(p + i, quanti - i);
+        for (std::size_t ultimo = i; i < quanti; ++i) {
+            if (forseSpazio(p[i])) {
+                if (spazioIn(p + i, visibili - i, finita) != Spazio::no) return i;
+                ultimo = i;
+            } else if (i - ultimo >= quiete) {
+                break;
+            }
+        }
+    }
+    return quanti;
+}
+
+}  // namespace lettrino
