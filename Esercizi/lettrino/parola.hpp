@@ -122,6 +122,22 @@ inline std::size_t trattoSenzaSpazi(const Finestra& f, std::size_t quanti) {
     return quanti;  // continuation bytes only, each a character of its own
 }
 
+struct Tratto {
+    std::size_t byte = 0;
+    std::size_t caratteri = 0;
+};
+
+// The run trattoSenzaSpazi finds and its characters, in one pass over the
+// block where it is ASCII, as the words of most text are.
+inline Tratto trattoDiParola(const Finestra& f, std::size_t quanti) {
+    const unsigned char* p = byteDa(f);
+    if (const std::size_t ascii = asciiSenzaSpazi(p, std::min(f.fine - f.inizio, quanti)); ascii > 0) {
+        return {ascii, ascii};
+    }
+    const std::size_t n = trattoSenzaSpazi(f, quanti);
+    return {n, tuttoAscii(p, n) ? n : nucleoScelto().contaCaratteri(p, n)};
+}
+
 // The characters taken one at a time, held until there are enough of them
 // to hand on.
 struct Raccolta {
@@ -199,13 +215,13 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
         // than the characters still allowed. The limit itself is reached one
         // character at a time, below.
         const auto margine = static_cast<std::size_t>(limite - presi);
-        if (const std::size_t tratto = f.modo != Modo::aByte ? dettaglio::trattoSenzaSpazi(f, margine - 1) : 0;
-            tratto > 0) {
-            const std::string_view pezzo(f.dati + f.inizio, tratto);
+        if (const auto tratto = f.modo != Modo::aByte ? dettaglio::trattoDiParola(f, margine - 1) : dettaglio::Tratto{};
+            tratto.byte > 0) {
+            const std::string_view pezzo(f.dati + f.inizio, tratto.byte);
             // What the run itself looked at past its end, a byte at most,
             // is the next character's: a run never reaches the limit, so
             // that character is taken next, or the input ends with the run.
-            avanza(tratto, static_cast<std::int64_t>(nucleoScelto().contaCaratteri(dettaglio::byteDa(f), tratto)));
+            avanza(tratto.byte, static_cast<std::int64_t>(tratto.caratteri));
             dettaglio::svuota(raccolta, consegna);
             consegna(pezzo);
             continue;

@@ -4,6 +4,7 @@
 // to the first white space of a word, exactly, with the kernel finding the
 // bytes that may start it.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "nucleo.hpp"
@@ -16,14 +17,42 @@ inline constexpr bool eSpazioAscii(unsigned char b) { return b == 0x20 || static
 // chunks are tested without a branch per byte, which the compiler turns
 // into vector code.
 inline std::size_t spaziAscii(const unsigned char* p, std::size_t n) {
-    constexpr std::size_t pezzo = 32;
+    constexpr std::size_t pezzo = 128;
     std::size_t i = 0;
     for (; i + pezzo <= n; i += pezzo) {
-        unsigned altro = 0;
+        unsigned char altro = 0;  // byte-wide, so that the vectors hold 16 or 32 lanes
         for (std::size_t k = 0; k < pezzo; ++k) altro |= eSpazioAscii(p[i + k]) ? 0U : 1U;
         if (altro != 0) break;
     }
     while (i < n && eSpazioAscii(p[i])) ++i;
+    return i;
+}
+
+// Whether p[0, n) is all ASCII, so that it holds n characters. An OR of
+// the bytes, which the compiler turns into vector code: cheaper than
+// counting the characters of text that needs no counting.
+inline bool tuttoAscii(const unsigned char* p, std::size_t n) {
+    unsigned char alto = 0;
+    for (std::size_t i = 0; i < n; ++i) alto |= p[i];
+    return alto < 0x80;
+}
+
+// How many bytes from the start of p[0, n) are ASCII and no white space,
+// in whole chunks: one byte is one character there, so the words of most
+// text need neither the kernel's search nor a count. Branch-free within a
+// chunk, for vector code.
+inline std::size_t asciiSenzaSpazi(const unsigned char* p, std::size_t n) {
+    constexpr std::size_t pezzo = 128;
+    std::size_t i = 0;
+    for (; i + pezzo <= n; i += pezzo) {
+        unsigned char altro = 0;  // byte-wide, so that the vectors hold 16 or 32 lanes
+        for (std::size_t k = 0; k < pezzo; ++k) {
+            const unsigned char b = p[i + k];
+            altro |= static_cast<unsigned char>((eSpazioAscii(b) ? 0x80U : 0U) | b);
+        }
+        altro &= 0x80U;
+        if (altro != 0) break;
+    }
     return i;
 }
 
@@ -57,24 +86,38 @@ constexpr Spazio spazioIn(const unsigned char* p, std::size_t n, bool finita) {
 
 constexpr bool forseSpazio(unsigned char b) { return eSpazioAscii(b) || b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
 
+// 1 if the bytes a, b may start white space: ASCII white space, or the
+// first two bytes of one of the longer sequences (C2 85, C2 A0, E1 9A,
+// E2 80, E2 81, E3 80). Branch-free, for vector code.
+constexpr unsigned char sospetto(unsigned char a, unsigned char b) {
+    const auto si = [](bool v) { return static_cast<unsigned char>(v); };
+    return static_cast<unsigned char>(si(eSpazioAscii(a)) | (si(a == 0xC2) & (si(b == 0x85) | si(b == 0xA0))) |
+                                      (si(a == 0xE1) & si(b == 0x9A)) | (si(a == 0xE2) & si((b & 0xFEU) == 0x80)) |
+                                      (si(a == 0xE3) & si(b == 0x80)));
+}
+
 // The first character of p[0, quanti) that is white space, or may be once
 // more bytes come, or quanti; the bytes up to visibili may be looked at.
 // Every byte the kernel stops at starts a character (no continuation byte
 // does), so testing its sequence decides. In scripts whose letters start
 // with those bytes (kana: E3 81 to E3 83) they come at every character, so
-// after one the bytes are looked at here until a stretch has none.
+// past the first, pairs of bytes are tested a chunk at a time, which rules
+// out all but the few that begin white space, and only a chunk that holds
+// one is looked at byte by byte.
 inline std::size_t primoSpazio(const unsigned char* p, std::size_t quanti, std::size_t visibili, bool finita) {
-    constexpr std::size_t quiete = 64;
-    std::size_t i = 0;
+    constexpr std::size_t pezzo = 32;
+    std::size_t i = nucleoScelto().primoForseSpazio(p, quanti);
     while (i < quanti) {
-        i += nucleoScelto().primoForseSpazio(p + i, quanti - i);
-        for (std::size_t ultimo = i; i < quanti; ++i) {
-            if (forseSpazio(p[i])) {
-                if (spazioIn(p + i, visibili - i, finita) != Spazio::no) return i;
-                ultimo = i;
-            } else if (i - ultimo >= quiete) {
-                break;
+        if (i + pezzo <= quanti && i + pezzo < visibili) {
+            unsigned char alcuno = 0;  // byte-wide, for vectors of 16 or 32 lanes
+            for (std::size_t k = 0; k < pezzo; ++k) alcuno |= sospetto(p[i + k], p[i + k + 1]);
+            if (alcuno == 0) {
+                i += pezzo;
+                continue;
             }
+        }
+        for (const std::size_t fine = std::min(quanti, i + pezzo); i < fine; ++i) {
+            if (forseSpazio(p[i]) && spazioIn(p + i, visibili - i, finita) != Spazio::no) return i;
         }
     }
     return quanti;
