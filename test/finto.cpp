@@ -1,0 +1,63 @@
+// Preloaded into a program by the tests, to give it the faults of
+// descriptors no test can make: LETTRINO_FINTO names the one.
+//   poll        poll answers POLLNVAL, as macOS does for devices
+//   eagain      reads of a blocking standard input fail with EAGAIN
+//   nonsposta   standard input cannot seek (a non-seekable FUSE file)
+//   nonriavvolge  standard input says where it is but cannot move back
+// A program that calls the faulty function too often (a loop that spins)
+// is ended with status 99 instead of running for ever.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool finto(const char* nome) {
+    const char* scelto = std::getenv("LETTRINO_FINTO");
+    return scelto != nullptr && std::strcmp(scelto, nome) == 0;
+}
+
+void conta() {
+    static int chiamate = 0;
+    if (++chiamate > 10000) _exit(99);
+}
+
+template <class F>
+F vero(const char* nome) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, nome));
+}
+
+}  // namespace
+
+extern "C" {
+
+int poll(pollfd* richieste, nfds_t quante, int attesa) {
+    if (!finto("poll")) return vero<int (*)(pollfd*, nfds_t, int)>("poll")(richieste, quante, attesa);
+    conta();
+    for (nfds_t i = 0; i < quante; ++i) richieste[i].revents = POLLNVAL;
+    return static_cast<int>(quante);
+}
+
+ssize_t read(int numero, void* dove, size_t quanti) {
+    if (numero == 0 && finto("eagain") && (fcntl(0, F_GETFL) & O_NONBLOCK) == 0) {
+        conta();
+        errno = EAGAIN;
+        return -1;
+    }
+    return vero<ssize_t (*)(int, void*, size_t)>("read")(numero, dove, quanti);
+}
+
+off_t lseek(int numero, off_t dove, int da) {
+    if (numero == 0 && (finto("nonsposta") || (finto("nonriavvolge") && dove != 0))) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return vero<off_t (*)(int, off_t, int)>("lseek")(numero, dove, da);
+}
+}
