@@ -1,6 +1,9 @@
 #include "parola.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -266,9 +269,104 @@ TEST(Parola, SeNonSiPuoSbirciareSiLeggeUnByteAllaVolta) {
     }
 }
 
+TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    int flusso[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, flusso), 0);
+    int pacchetti[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pacchetti), 0);
+    int datagrammi[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, datagrammi), 0);
+    const int nulla = open("/dev/null", O_RDONLY);
+    char percorso[] = "/tmp/lettrino-modo-XXXXXX";
+    const int file = mkstemp(percorso);
+    unlink(percorso);
+    const std::pair<int, lettrino::Modo> casi[] = {
+#ifdef __linux__
+        {tubo[0], lettrino::Modo::sbirciandoTubo},
+#else
+        {tubo[0], lettrino::Modo::aByte},
+#endif
+        {flusso[0], lettrino::Modo::sbirciandoPresa},
+        {pacchetti[0], lettrino::Modo::aMessaggi},
+        {datagrammi[0], lettrino::Modo::aMessaggi},
+        {nulla, lettrino::Modo::aByte},
+        {file, lettrino::Modo::aBlocchi},
+        {-1, lettrino::Modo::aByte},
+    };
+    for (const auto& [numero, modo] : casi) {
+        EXPECT_EQ(lettrino::modoDiLettura(lettrino::Descrittore{numero}), modo) << numero;
+    }
+    // Peeking leaves the bytes where they were.
+    ASSERT_EQ(write(tubo[1], "ciao", 4), 4);
+    ASSERT_EQ(write(flusso[1], "ciao", 4), 4);
+    for (const auto& [numero, modo] : {casi[0], casi[1]}) {
+        if (!lettrino::sbirciando(modo)) continue;
+        char visti[8] = {};
+        EXPECT_EQ(lettrino::sbircia(lettrino::Descrittore{numero}, modo, visti, sizeof visti), 4);
+        EXPECT_EQ(read(numero, visti + 4, 4), 4);
+        EXPECT_EQ(std::string(visti, 8), "ciaociao");
+    }
+    for (const int d : {tubo[0], tubo[1], flusso[0], flusso[1], pacchetti[0], pacchetti[1], datagrammi[0],
+                        datagrammi[1], nulla, file}) {
+        close(d);
+    }
+}
+
+TEST(Flusso, SoloUnDescrittoreNonBloccanteSiAttende) {
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    // Blocking: EAGAIN from it is a fault, and attendi says so at once.
+    errno = 0;
+    EXPECT_FALSE(lettrino::attendi(lettrino::Descrittore{tubo[0]}));
+    EXPECT_EQ(errno, EAGAIN);
+    // Non-blocking, with data: ready.
+    fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(write(tubo[1], "x", 1), 1);
+    EXPECT_TRUE(lettrino::attendi(lettrino::Descrittore{tubo[0]}));
+    close(tubo[0]);
+    close(tubo[1]);
+}
+
 TEST(Parola, UnDescrittoreChiusoNonDaParola) {
     lettrino::Descrittore chiuso{-1};
     EXPECT_FALSE(lettrino::leggiParola(chiuso, [](std::string_view) {}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Parola, LunghiTrattiDiLettereChePotrebberoEssereSpazi) {
+    // Letters and near misses whose lead bytes may start white space, in
+    // runs long enough for the chunked scan, then each kind of white space
+    // at every offset within a chunk.
+    const std::string lettere[] = {"\xE3\x81\x82", "\xE3\x82\xAB", "\xC2\xAA", "\xE1\x9A\x81", "\xE2\x80\x8B",
+                                   "\xE2\x81\x9E", "\xE3\x80\x81", "a",        "\xE4\xB8\xAD"};
+    const std::string spazi[] = {" ",
+                                 "\n",
+                                 "\xC2\x85",
+                                 "\xC2\xA0",
+                                 "\xE1\x9A\x80",
+                                 "\xE2\x80\x80",
+                                 "\xE2\x80\x8A",
+                                 "\xE2\x80\xA8",
+                                 "\xE2\x80\xAF",
+                                 "\xE2\x81\x9F",
+                                 "\xE3\x80\x80"};
+    for (const std::string& lettera : lettere) {
+        for (const std::string& spazio : spazi) {
+            for (std::size_t n = 60; n < 100; n += 7) {
+                std::string parola;
+                for (std::size_t i = 0; i < n; ++i) parola += lettera;
+                verifica({parola + spazio + "resto", parola, parola.size() + spazio.size()});
+                // Cut short by the end of the input: no white space.
+                verifica({parola + spazio.substr(0, spazio.size() - 1), parola + spazio.substr(0, spazio.size() - 1),
+                          parola.size() + spazio.size() - 1});
+            }
+        }
+    }
 }
 
 }  // namespace
