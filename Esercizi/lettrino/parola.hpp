@@ -188,26 +188,27 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
     // Bytes past the window's start that deciding characters already taken
     // has looked at: a reader of single bytes has consumed them.
     std::size_t oltre = 0;
-    const auto avanza = [&](std::size_t byte, std::int64_t caratteri) {
+    const auto avanza = [&](std::size_t byte) {
         oltre = oltre > byte ? oltre - byte : 0;
         f.inizio += byte;
-        presi += caratteri;
     };
     const auto prendi = [&](const Carattere& c) {
         oltre = std::max<std::size_t>(oltre, c.esaminati);
-        avanza(c.lunghezza, 1);
+        avanza(c.lunghezza);
     };
 
     while (presi < limite) {
         // ASCII white space is skipped as it comes, at most up to the limit.
         const auto davanti = std::min<std::size_t>(f.fine - f.inizio, static_cast<std::size_t>(limite - presi));
         if (const std::size_t spazi = spaziAscii(dettaglio::byteDa(f), davanti); spazi > 0) {
-            avanza(spazi, static_cast<std::int64_t>(spazi));
+            avanza(spazi);
+            presi += static_cast<std::int64_t>(spazi);
             continue;
         }
         const auto c = dettaglio::guarda(f, sorgente);
         if (!c || !eSpazio(c->valore)) break;
         prendi(*c);
+        ++presi;
     }
     while (presi < limite) {
         // A run of whole characters is taken at once if it cannot reach the
@@ -221,7 +222,8 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
             // What the run itself looked at past its end, a byte at most,
             // is the next character's: a run never reaches the limit, so
             // that character is taken next, or the input ends with the run.
-            avanza(tratto.byte, static_cast<std::int64_t>(tratto.caratteri));
+            avanza(tratto.byte);
+            presi += static_cast<std::int64_t>(tratto.caratteri);
             dettaglio::svuota(raccolta, consegna);
             consegna(pezzo);
             continue;
@@ -229,6 +231,7 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
         const auto c = dettaglio::guarda(f, sorgente);
         if (!c) break;
         prendi(*c);
+        ++presi;
         if (eSpazio(c->valore)) break;
         dettaglio::raccogli(raccolta, std::string_view(f.dati + f.inizio - c->lunghezza, c->lunghezza), consegna);
     }
