@@ -330,6 +330,7 @@ TEST(Flussi, IlLimiteDiCaratteriDellaParola) {
     EXPECT_EQ(file.resto(), "fghij\n");
 }
 
+#ifdef __linux__  // LD_PRELOAD
 // Runs programma with a fault of the preloaded library.
 Esito eseguiConGuasto(const std::string& programma, const char* guasto, const std::function<void()>& prepara) {
     return esegui(programma, [&] {
@@ -394,6 +395,8 @@ TEST(Guasti, SePollNonPuoAttendereNonSiGira) {
         EXPECT_EQ(esito.uscita, programma == lettrinoParola ? rapporto(3, 1) : rapporto(5, 4));
     }
 }
+
+#endif
 
 // A file opened with O_DIRECT, on a file system that allows it (tmpfs does
 // not): -1 and a message if it cannot be had here.

@@ -274,8 +274,12 @@ TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
     ASSERT_EQ(pipe(tubo), 0);
     int flusso[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, flusso), 0);
-    int pacchetti[2];
+    int pacchetti[2];  // no such Unix sockets on macOS: datagrams again
+#ifdef __linux__
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pacchetti), 0);
+#else
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, pacchetti), 0);
+#endif
     int datagrammi[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, datagrammi), 0);
     const int nulla = open("/dev/null", O_RDONLY);
