@@ -28,13 +28,20 @@ inline std::size_t spaziAscii(const unsigned char* p, std::size_t n) {
     return i;
 }
 
-// Whether p[0, n) is all ASCII, so that it holds n characters. An OR of
-// the bytes, which the compiler turns into vector code: cheaper than
-// counting the characters of text that needs no counting.
+// Whether p[0, n) is all ASCII, so that it holds n characters: cheaper to
+// tell than counting them, and quick to refute.
 inline bool tuttoAscii(const unsigned char* p, std::size_t n) {
-    unsigned char alto = 0;
-    for (std::size_t i = 0; i < n; ++i) alto |= p[i];
-    return alto < 0x80;
+    constexpr std::size_t pezzo = 128;
+    std::size_t i = 0;
+    for (; i + pezzo <= n; i += pezzo) {
+        unsigned char alto = 0;  // byte-wide, so that the vectors hold 16 or 32 lanes
+        for (std::size_t k = 0; k < pezzo; ++k) alto |= p[i + k];
+        if (alto >= 0x80) return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80) return false;
+    }
+    return true;
 }
 
 // How many bytes from the start of p[0, n) are ASCII and no white space,
