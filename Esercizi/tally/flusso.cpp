@@ -72,11 +72,9 @@ ssize_t sbirciaTubo(int numero, char* dove, std::size_t quanti) noexcept {
     }
     ssize_t letti = tee(numero, copia[1], quanti, 0);  // EAGAIN if the input is non-blocking and empty
     if (letti > 0) {
-        const int errore = errno;
         do {
             letti = read(copia[0], dove, quanti);
         } while (letti < 0 && errno == EINTR);
-        if (letti >= 0) errno = errore;
     } else if (letti < 0 && errno == EINVAL) {
         errno = ENOTSUP;  // not a pipe after all
     }
