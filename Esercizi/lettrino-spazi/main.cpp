@@ -3,24 +3,41 @@
 
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
 
 #include "conta.hpp"
+#include "file.hpp"
 #include "flusso.hpp"
+#include "parallelo.hpp"
+#include "processori.hpp"
 #include "rapporto.hpp"
 #include "righe.hpp"
 
+namespace {
+
+// Below this many bytes threads do not pay for their start.
+constexpr off_t sogliaParallela = off_t{8} << 20;
+// More threads than this read no faster from the page cache.
+constexpr unsigned filiMassimi = 8;
+
+}  // namespace
+
 int main() {
     lettrino::Descrittore ingresso{STDIN_FILENO};
-    lettrino::Scanner scanner;
-    std::int64_t totvoc = 0;
-    std::int64_t totcons = 0;
-    while (const auto s = lettrino::prossimeRighe(scanner, ingresso)) {
-        const auto [cvoc, ccons] = lettrino::contaLettrino(*s);
-        totvoc += cvoc;
-        totcons += ccons;
+    lettrino::Conteggio totale;
+    const auto file = lettrino::fileRegolare(ingresso);
+    const unsigned fili = file && file->dimensione - file->posizione >= sogliaParallela
+                              ? std::min(lettrino::processori(), filiMassimi)
+                              : 1;
+    if (fili > 1) {
+        const lettrino::Resoconto resoconto =
+            lettrino::contaInParallelo(ingresso, file->posizione, file->dimensione, {.fili = fili});
+        totale = resoconto.conteggio;
+        lettrino::posiziona(ingresso, resoconto.posizione);  // where the line reader would leave it
+    } else {
+        totale = lettrino::contaRighe(ingresso);
     }
     // Why the lines ended, and whether the report got out, change nothing.
-    lettrino::scriviTutto({STDOUT_FILENO}, lettrino::testo(lettrino::formattaRapporto({totvoc, totcons})));
+    lettrino::scriviTutto({STDOUT_FILENO}, lettrino::testo(lettrino::formattaRapporto(totale)));
     return 0;
 }
