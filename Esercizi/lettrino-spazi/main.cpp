@@ -13,21 +13,12 @@
 #include "rapporto.hpp"
 #include "righe.hpp"
 
-namespace {
-
-// Below this many bytes threads do not pay for their start.
-constexpr off_t sogliaParallela = off_t{8} << 20;
-// More threads than this read no faster from the page cache.
-constexpr unsigned filiMassimi = 8;
-
-}  // namespace
-
 int main() {
     lettrino::Descrittore ingresso{STDIN_FILENO};
     lettrino::Conteggio totale;
     const auto file = lettrino::fileRegolare(ingresso);
-    const unsigned fili = file && file->dimensione - file->posizione >= sogliaParallela
-                              ? std::min(lettrino::processori(), filiMassimi)
+    const unsigned fili = file && file->dimensione - file->posizione >= lettrino::sogliaParallela
+                              ? std::min(lettrino::processori(), lettrino::filiMassimi)
                               : 1;
     if (fili > 1) {
         const lettrino::Resoconto resoconto =

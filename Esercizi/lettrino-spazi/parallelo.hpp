@@ -32,11 +32,16 @@ concept SorgenteAPosizione = requires(S& sorgente, char* dove, std::size_t quant
     { leggiDa(sorgente, dove, quanti, da) } -> std::same_as<ssize_t>;
 };
 
+// Below this many bytes to read, threads do not pay for their start.
+inline constexpr off_t sogliaParallela = off_t{8} << 20;
+// Beyond this many threads, reads from the page cache go no faster.
+inline constexpr unsigned filiMassimi = 10;
+
 // How the work is cut; tests make it small.
 struct Misure {
-    std::size_t pezzo = std::size_t{4} << 20;     // bytes per piece, a multiple of pagina (at least)
-    std::size_t blocco = std::size_t{128} << 10;  // bytes per read, a multiple of pagina
-    unsigned fili = 1;                            // threads, the caller's own included
+    std::size_t pezzo = std::size_t{2} << 20;    // bytes per piece, a multiple of pagina (at least)
+    std::size_t blocco = std::size_t{64} << 10;  // bytes per read, a multiple of pagina
+    unsigned fili = 1;                           // threads, the caller's own included
 };
 
 namespace dettaglio {
