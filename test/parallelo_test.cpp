@@ -12,7 +12,7 @@
 
 #include "copione_file.hpp"
 #include "file.hpp"
-#include "modello.hpp"
+#include "modello_file.hpp"
 #include "processori.hpp"
 #include "righe.hpp"
 
@@ -20,32 +20,11 @@ namespace {
 
 using lettrino::Misure;
 
-// Where the line reader leaves the offset: after the first limiteRiga bytes
-// of a line too long, or at the end of what can be read.
-off_t posizioneAttesa(std::string_view leggibile, std::size_t inizio) {
-    for (std::size_t i = inizio; i < leggibile.size();) {
-        const std::size_t acapo = leggibile.find('\n', i);
-        const std::size_t fine = acapo == std::string_view::npos ? leggibile.size() : acapo;
-        if (fine - i >= lettrino::limiteRiga) return static_cast<off_t>(i + lettrino::limiteRiga);
-        if (acapo == std::string_view::npos) break;
-        i = acapo + 1;
-    }
-    return static_cast<off_t>(leggibile.size());
-}
-
-// The counts and the offset by the plain model.
-lettrino::Resoconto atteso(const CopioneFile& file, std::size_t inizio) {
-    const std::string_view leggibile(file.testo.data(), std::min(file.testo.size(), file.guasto));
-    if (inizio >= leggibile.size()) return {{}, static_cast<off_t>(inizio)};
-    const std::string dopo = file.testo.substr(inizio);
-    return {modello::righe(dopo, leggibile.size() - inizio), posizioneAttesa(leggibile, inizio)};
-}
-
 // The reader at offsets against the line reader on the same file, and both
 // against the model, from inizio, with dimensione the size the file had when
 // asked.
 void confronta(CopioneFile& file, std::size_t inizio, off_t dimensione, const Misure& misure,
-               const lettrino::Resoconto& modello) {
+               const lettrino::Resoconto& atteso) {
     SCOPED_TRACE(testing::Message() << "inizio " << inizio << ", dimensione " << dimensione << ", pezzo "
                                     << misure.pezzo << ", blocco " << misure.blocco << ", fili " << misure.fili);
     const lettrino::Resoconto parallelo =
@@ -54,10 +33,10 @@ void confronta(CopioneFile& file, std::size_t inizio, off_t dimensione, const Mi
     const lettrino::Conteggio sequenziale = lettrino::contaRighe(sequenza);
     EXPECT_EQ(parallelo.conteggio.vocali, sequenziale.vocali);
     EXPECT_EQ(parallelo.conteggio.consonanti, sequenziale.consonanti);
-    EXPECT_EQ(parallelo.conteggio.vocali, modello.conteggio.vocali);
-    EXPECT_EQ(parallelo.conteggio.consonanti, modello.conteggio.consonanti);
+    EXPECT_EQ(parallelo.conteggio.vocali, atteso.conteggio.vocali);
+    EXPECT_EQ(parallelo.conteggio.consonanti, atteso.conteggio.consonanti);
     EXPECT_EQ(parallelo.posizione, sequenza.posizione);
-    EXPECT_EQ(parallelo.posizione, modello.posizione);
+    EXPECT_EQ(parallelo.posizione, atteso.posizione);
 }
 
 const std::array<Misure, 6> misureProva{{
@@ -116,8 +95,8 @@ TEST(Parallelo, ComeIlLettoreDiRigheSuFileCasuali) {
         const std::array<std::size_t, 5> inizi{0, 1, lettrino::pagina - 1, lettrino::pagina + 7, caso() % n};
         for (const std::size_t inizio : inizi) {
             if (inizio > n) continue;
-            const lettrino::Resoconto modello = atteso(file, inizio);
-            for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, modello);
+            const lettrino::Resoconto atteso = modello::suFile(file, inizio);
+            for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, atteso);
         }
     }
 }
@@ -133,9 +112,12 @@ TEST(Parallelo, UnErroreAMetaContaCioCheLoPrecede) {
         for (const std::size_t guasto : {caso() % n, bordo, bordo + 1, bordo - std::min<std::size_t>(bordo, 2)}) {
             file.guasto = guasto;
             SCOPED_TRACE(testing::Message() << "file " << volta << ", guasto " << guasto);
-            const std::size_t inizio = volta % 2 == 0 ? 0 : caso() % (guasto + 1);
-            const lettrino::Resoconto modello = atteso(file, inizio);
-            for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, modello);
+            // From the start, before the failure, or after it (on the page it spoils).
+            const std::size_t inizio = volta % 3 == 0   ? 0
+                                       : volta % 3 == 1 ? caso() % (guasto + 1)
+                                                        : std::min(n, guasto + 1 + caso() % 5000);
+            const lettrino::Resoconto atteso = modello::suFile(file, inizio);
+            for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, atteso);
         }
     }
 }
@@ -145,9 +127,9 @@ TEST(Parallelo, LettureCorteEInterrotte) {
     for (int volta = 0; volta < 8; ++volta) {
         CopioneFile file{
             .testo = testoCasuale(caso), .perLettura = 1 + caso() % 9000, .interrotteOgni = 2 + caso() % 5};
-        const lettrino::Resoconto modello = atteso(file, 0);
+        const lettrino::Resoconto atteso = modello::suFile(file, 0);
         for (const Misure& misure : misureProva)
-            confronta(file, 0, static_cast<off_t>(file.testo.size()), misure, modello);
+            confronta(file, 0, static_cast<off_t>(file.testo.size()), misure, atteso);
     }
 }
 
@@ -158,9 +140,9 @@ TEST(Parallelo, FileCheCresceOCalaMentreSiLegge) {
     for (int volta = 0; volta < 8; ++volta) {
         CopioneFile file{.testo = testoCasuale(caso)};
         const auto n = static_cast<off_t>(file.testo.size());
-        const lettrino::Resoconto modello = atteso(file, 0);
+        const lettrino::Resoconto atteso = modello::suFile(file, 0);
         for (const off_t dimensione : {off_t{0}, n / 3, n + 1, n + 100000}) {
-            for (const Misure& misure : misureProva) confronta(file, 0, dimensione, misure, modello);
+            for (const Misure& misure : misureProva) confronta(file, 0, dimensione, misure, atteso);
         }
     }
 }
@@ -177,9 +159,9 @@ class FileParticolari : public testing::TestWithParam<CasoFile> {};
 
 TEST_P(FileParticolari, ComeIlLettoreDiRighe) {
     CopioneFile file{.testo = GetParam().testo};
-    const lettrino::Resoconto modello = atteso(file, GetParam().inizio);
+    const lettrino::Resoconto atteso = modello::suFile(file, GetParam().inizio);
     for (const Misure& misure : misureProva)
-        confronta(file, GetParam().inizio, static_cast<off_t>(file.testo.size()), misure, modello);
+        confronta(file, GetParam().inizio, static_cast<off_t>(file.testo.size()), misure, atteso);
 }
 
 std::string righe(std::size_t quante) {

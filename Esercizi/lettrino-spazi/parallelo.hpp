@@ -125,8 +125,8 @@ Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
             pezzo.dopoUltimoACapo = lettura + static_cast<off_t>(dopoUltimo - dati);
             contare = dopoUltimo;
         }
-        pezzo.fine = lettura + static_cast<off_t>(letti);
-        if (pezzo.troppoLunga) return pezzo;  // nothing after the line feed counts
+        pezzo.fine = std::max(da, lettura + static_cast<off_t>(letti));  // the first page may begin before da
+        if (pezzo.troppoLunga) return pezzo;                             // nothing after the line feed counts
         const char* const fineDati = p + m;
         sospesi = daSospendere(contare, static_cast<std::size_t>(fineDati - contare));
         aggiungi(pezzo.aperta, contaLettrino({contare, static_cast<std::size_t>(fineDati - sospesi - contare)}));

@@ -14,7 +14,7 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "conta.hpp"
@@ -69,10 +69,12 @@ inline std::uint8_t daSospendere(const char* p, std::size_t n) {
 // follow it: only its lead can count, and bytes of the next piece after
 // them belong to that piece's count.
 inline Conteggio cucitura(const Bordo& sospesi, const Bordo& seguenti) {
-    std::string testo(sospesi.byte.data(), sospesi.n);
+    std::array<char, 6> sequenza{};
+    std::memcpy(sequenza.data(), sospesi.byte.data(), sospesi.n);
+    std::size_t n = sospesi.n;
     for (std::size_t i = 0; i < seguenti.n && (static_cast<unsigned char>(seguenti.byte[i]) & 0xC0U) == 0x80U; ++i)
-        testo += seguenti.byte[i];
-    return contaLettrino(testo);
+        sequenza[n++] = seguenti.byte[i];
+    return contaLettrino({sequenza.data(), n});
 }
 
 // Adds up the pieces in order, from the one that starts at inizio: up to
