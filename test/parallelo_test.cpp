@@ -240,7 +240,9 @@ TEST(FileRegolare, PosizioneEDimensione) {
     std::array<char, 3> letti{};
     EXPECT_EQ(lettrino::leggiDa({d}, letti.data(), 3, 4), 3);
     EXPECT_EQ(std::string(letti.data(), 3), "due");
-    EXPECT_EQ(lseek(d, 0, SEEK_CUR), 3);  // a read at an offset leaves the offset alone
+    EXPECT_EQ(lseek(d, 0, SEEK_CUR), 3);           // a read at an offset leaves the offset alone
+    EXPECT_FALSE(lettrino::fileRegolare({d}, 9));  // too small
+    EXPECT_TRUE(lettrino::fileRegolare({d}, 8));
     lettrino::posiziona({d}, 6);
     EXPECT_EQ(lseek(d, 0, SEEK_CUR), 6);
     close(d);

@@ -9,9 +9,9 @@ ssize_t leggiDa(Descrittore d, char* dove, std::size_t quanti, off_t da) noexcep
     return pread(d.numero, dove, quanti, da);
 }
 
-std::optional<FileRegolare> fileRegolare(Descrittore d) noexcept {
+std::optional<FileRegolare> fileRegolare(Descrittore d, off_t almeno) noexcept {
     struct stat stato {};
-    if (fstat(d.numero, &stato) != 0 || !S_ISREG(stato.st_mode)) return std::nullopt;
+    if (fstat(d.numero, &stato) != 0 || !S_ISREG(stato.st_mode) || stato.st_size < almeno) return std::nullopt;
     const off_t posizione = lseek(d.numero, 0, SEEK_CUR);
     if (posizione < 0) return std::nullopt;
     return FileRegolare{posizione, stato.st_size};

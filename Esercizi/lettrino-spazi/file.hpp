@@ -18,8 +18,10 @@ struct FileRegolare {
     off_t dimensione;  // the file's size when asked
 };
 
-// The offset and size of a regular file; nullopt for any other kind.
-std::optional<FileRegolare> fileRegolare(Descrittore d) noexcept;
+// The offset and size of a regular file of at least almeno bytes; nullopt
+// for any other, whose offset is not even asked: a system call less for
+// small inputs.
+std::optional<FileRegolare> fileRegolare(Descrittore d, off_t almeno = 0) noexcept;
 
 // Moves the descriptor's offset to dove.
 void posiziona(Descrittore d, off_t dove) noexcept;

@@ -16,7 +16,7 @@
 int main() {
     lettrino::Descrittore ingresso{STDIN_FILENO};
     lettrino::Conteggio totale;
-    const auto file = lettrino::fileRegolare(ingresso);
+    const auto file = lettrino::fileRegolare(ingresso, lettrino::sogliaParallela);
     const unsigned fili = file && file->dimensione - file->posizione >= lettrino::sogliaParallela
                               ? std::min(lettrino::processori(), lettrino::filiMassimi)
                               : 1;
