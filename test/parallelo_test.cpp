@@ -1,10 +1,14 @@
 #include "parallelo.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <array>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
