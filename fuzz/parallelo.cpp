@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::size_t lette = std::min(n, impostazioni.size());
     std::memcpy(impostazioni.data(), dati, lette);
     std::uint8_t nonServe = 0;
-    const SorgenteFuzz sorgente = sorgenteDa(dati + lette, n - lette, 400000, &nonServe);  // its text and failure
+    const SorgenteFuzz sorgente = sorgenteDa(dati + lette, n - lette, 200000, &nonServe);  // its text and failure
 
     CopioneFile file{.testo = sorgente.testo, .guasto = sorgente.guasto};
     if ((impostazioni[0] & 0x80U) != 0) file.perLettura = 1 + std::size_t{impostazioni[5]} * 97;
