@@ -31,7 +31,9 @@ perFile() {  # perFile FOLDER: the counts of the files, one at a time, added up
     for testo in "$1"/testi/*; do lettrino-spazi <"$testo"; done | lettrino-somma
 }
 
+# The commands as the README writes them, quotes and all.
 stream='cat testi/* | lettrino-spazi'
+# shellcheck disable=SC2016
 xargs='find testi -type f -print0 | xargs -0 -P 8 -n 1 sh -c '\''lettrino-spazi < "$1"'\'' sh | lettrino-somma'
 parallelo='find testi -type f -print0 | parallel -0 '\''lettrino-spazi < {}'\'' | lettrino-somma'
 macchine='find testi -type f -print0 | parallel -0 --sshlogin 8/uno,8/due,: --transferfile {} --cleanup '\''lettrino-spazi < {}'\'' | lettrino-somma'

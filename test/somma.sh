@@ -36,13 +36,13 @@ atteso=$(printf 'Vocali: %d \nConsonanti: %d' $(($(conto 1 "$parola") + $(conto 
     $(($(conto 2 "$parola") + $(conto 2 "$intero"))))
 [ "$(printf '%s\n%s\n' "$parola" "$intero" | "$somma")" = "$atteso" ] || sbaglia "lettrino's report and another"
 
-# INPUT (printf format) and the report expected.
+# INPUT (printf %b escapes) and the report expected.
 while IFS='|' read -r ingresso vocali consonanti; do
-    uscita=$(printf "$ingresso" | "$somma") || { sbaglia "refused: $ingresso"; continue; }
+    uscita=$(printf %b "$ingresso" | "$somma") || { sbaglia "refused: $ingresso"; continue; }
     [ "$uscita" = "$(printf 'Vocali: %s \nConsonanti: %s' "$vocali" "$consonanti")" ] ||
         sbaglia "$ingresso gave $uscita"
     # The exact bytes, the space at the end of the first line included.
-    [ "$(printf "$ingresso" | "$somma" | od -An -c | tr -s ' ')" = \
+    [ "$(printf %b "$ingresso" | "$somma" | od -An -c | tr -s ' ')" = \
         "$(printf 'Vocali: %s \nConsonanti: %s\n' "$vocali" "$consonanti" | od -An -c | tr -s ' ')" ] ||
         sbaglia "$ingresso: bytes differ"
 done <<'CASI'
@@ -66,11 +66,11 @@ done >"$lavoro/mille"
 [ "$("$somma" <"$lavoro/mille")" = "$(printf 'Vocali: 9223372036854775807000 \nConsonanti: 1000')" ] ||
     sbaglia "a thousand reports"
 
-# INPUT (printf format) and the line the error names: exit 1, the error on
+# INPUT (printf %b escapes) and the line the error names: exit 1, the error on
 # standard error, nothing on standard output.
 while IFS='|' read -r ingresso riga; do
     stato=0
-    printf "$ingresso" | "$somma" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
+    printf %b "$ingresso" | "$somma" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
     [ "$stato" -eq 1 ] || sbaglia "$ingresso: exit $stato"
     [ ! -s "$lavoro/uscita" ] || sbaglia "$ingresso: wrote $(cat "$lavoro/uscita")"
     grep -q "^lettrino-somma: line $riga: " "$lavoro/errore" || sbaglia "$ingresso: error $(cat "$lavoro/errore")"
