@@ -8,7 +8,11 @@ command -v parallel >/dev/null || { echo "no GNU parallel here"; exit 77; }
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 mkdir "$lavoro/bin"
-for programma in "$1/lettrino-spazi" "$2"; do ln -s "$(cd "$(dirname "$programma")" && pwd)/$(basename "$programma")" "$lavoro/bin/"; done
+assoluto() {  # assoluto FILE: its absolute path
+    printf '%s/%s\n' "$(cd "$(dirname "$1")" && pwd)" "$(basename "$1")"
+}
+ln -s "$(assoluto "$1/lettrino-spazi")" "$lavoro/bin/lettrino-spazi"
+ln -s "$(assoluto "$2")" "$lavoro/bin/lettrino-somma"
 PATH=$lavoro/bin:$PATH
 export PATH
 readme=$3
