@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Runs the rows of bench/confronta with hyperfine and GNU time and prints them as one Markdown table.
+
+bench/confronta builds the programs and the corpora, then calls this with their paths; see its usage.
+Progress goes to standard error, the table to standard output.
+"""
+import argparse
+import dataclasses
+import json
+import os
+import platform
+import shlex
+import subprocess
+import sys
+import tempfile
+
+KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
+
+
+@dataclasses.dataclass
+class Banco:
+    """What every row needs: the settings, the programs, the measurements made so far and the rows."""
+
+    giri: int
+    lenti: int
+    cpu: int
+    tutti: bool
+    corpora: str
+    nuovo: str
+    portabile: str
+    oggi: str
+    cartella: str
+    misure: dict = dataclasses.field(default_factory=dict)
+    righe: list = dataclasses.field(default_factory=list)
+
+    def corpus(self, nome):
+        return os.path.join(self.corpora, nome)
+
+
+# Measuring
+
+
+def unCore(banco, comando):
+    """The command pinned to the benchmark's CPU, pipelines included, unless every row runs on all CPUs."""
+    if banco.tutti:
+        return comando
+    if "|" in comando:
+        comando = "sh -c " + shlex.quote(comando)
+    return f"taskset -c {banco.cpu} {comando}"
+
+
+def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
+    """The median seconds of each command, timed side by side; a group already timed is not timed again."""
+    giri = giri or banco.giri
+    chiave = (tuple(comandi), giri, riscaldamento, shell)
+    if chiave not in banco.misure:
+        print("timing:", " ; ".join(comandi), file=sys.stderr)
+        uscita = os.path.join(banco.cartella, f"{len(banco.misure)}.json")
+        subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
+                        "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
+                       stdout=subprocess.DEVNULL, check=True)
+        with open(uscita) as f:
+            banco.misure[chiave] = [r["median"] for r in json.load(f)["results"]]
+    return banco.misure[chiave]
+
+
+def piccoMemoria(comando, ingresso, volte=3):
+    """The largest peak resident memory in KiB of a few runs, as GNU time reads it from the kernel."""
+    picco = 0
+    for _ in range(volte):
+        with open(ingresso, "rb") as f:
+            esito = subprocess.run(["/usr/bin/time", "-f", "%M", *comando], stdin=f, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True, check=True)
+        picco = max(picco, int(esito.stderr.split()[-1]))
+    return picco
+
+
+# Writing the rows
+
+
+def durata(secondi):
+    if secondi >= 1:
+        return f"{secondi:.2f} s"
+    return f"{secondi * 1000:.1f} ms" if secondi >= 0.01 else f"{secondi * 1000:.2f} ms"
+
+
+def giudizio(valore, obiettivo, limite):
+    if obiettivo is None:
+        return ""
+    if valore <= obiettivo:
+        return "goal met"
+    return "must met" if limite is not None and valore <= limite else "**missed**"
+
+
+def nuclei(banco, tutti=False):
+    return f"all {len(os.sched_getaffinity(0))}" if tutti or banco.tutti else f"1 (CPU {banco.cpu})"
+
+
+def riga(banco, caso, core, riferimento, t_rif, t_prog, obiettivo=None, limite=None, t_oggi=None, giri_oggi=None,
+         soglia=None, verdetto=None):
+    """A timed row: the ratio is the program's time over the reference's, today's build beside it. A goal other
+    than a ratio comes as the words soglia and verdetto."""
+    rapporto = t_prog / t_rif
+    if soglia is None:
+        soglia = "" if obiettivo is None else f"{obiettivo}" + ("" if limite is None else f" ({limite})")
+        verdetto = giudizio(rapporto, obiettivo, limite)
+    oggi = ""
+    if t_oggi is not None:
+        oggi = f"{durata(t_oggi)} ({t_oggi / t_rif:.2f})" + (f", {giri_oggi} runs" if giri_oggi else "")
+    banco.righe.append([caso, core, riferimento, durata(t_rif), durata(t_prog), f"{rapporto:.2f}", soglia, verdetto, oggi])
+
+
+# The kinds of row
+
+
+def spazi(banco, nome):
+    return os.path.join(banco.nuovo, "lettrino-spazi") + " < " + banco.corpus(nome)
+
+
+def controWc(banco, caso, corpus, obiettivo, limite):
+    """lettrino-spazi against wc -l over the same file, on one core, today's build beside."""
+    wc, nuovo, oggi = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                                    unCore(banco, spazi(banco, corpus)),
+                                    unCore(banco, f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo, limite, oggi)
+
+
+def controOggi(banco, caso, corpus):
+    """lettrino-spazi on one core against today's build: the sequential path must not lose speed."""
+    _, nuovo, oggi = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                                   unCore(banco, spazi(banco, corpus)),
+                                   unCore(banco, f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco), "today's build", oggi, nuovo, 1.0, 1.05)
+
+
+def tuttiICore(banco, caso, corpus):
+    """lettrino-spazi free to use every CPU allowed, against wc -l, today's build beside."""
+    wc, nuovo, oggi = tempi(banco, [f"wc -l < {banco.corpus(corpus)}", spazi(banco, corpus),
+                                    f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}"])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.4, 0.7, oggi)
+
+
+def portabile(banco, caso, corpus, obiettivo, limite):
+    """The build with the portable loops alone, on one core, against wc -l."""
+    wc, nuovo = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                              unCore(banco, f"{banco.portabile}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"portable build, `lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo,
+         limite)
+
+
+def altro(banco, caso, riferimento, comando_rif, comando):
+    """Any command against a reference, on one core, no goal: for context."""
+    t_rif, t_prog = tempi(banco, [unCore(banco, comando_rif), unCore(banco, comando)])
+    riga(banco, caso, nuclei(banco), riferimento, t_rif, t_prog)
+
+
+def controWcM(banco, caso, corpus):
+    """How many times faster than counting characters with wc -m; wc -m is slow, so few runs."""
+    wcm, nuovo = tempi(banco, [unCore(banco, f"env LC_ALL=C.UTF-8 wc -m < {banco.corpus(corpus)}"),
+                               unCore(banco, spazi(banco, corpus))], giri=banco.lenti, riscaldamento=0)
+    banco.righe.append([f"`lettrino-spazi` over {caso}", nuclei(banco), "`LC_ALL=C.UTF-8 wc -m`", durata(wcm),
+                        durata(nuovo), f"{wcm / nuovo:.1f}x faster", "(20x faster)",
+                        "must met" if wcm / nuovo >= 20 else "**missed**", f"{banco.lenti} runs"])
+
+
+def memoria(banco, caso, corpus):
+    """Peak resident memory of lettrino-spazi free to use every CPU, wc -l and today's build beside."""
+    ingresso = banco.corpus(corpus)
+    wc = piccoMemoria(["wc", "-l"], ingresso)
+    nuovo = piccoMemoria([os.path.join(banco.nuovo, "lettrino-spazi")], ingresso)
+    oggi = piccoMemoria([os.path.join(banco.oggi, "lettrino-spazi")], ingresso)
+    banco.righe.append([f"peak memory of `lettrino-spazi`, {caso}", nuclei(banco, tutti=True), "`wc -l`",
+                        f"{wc} KiB", f"{nuovo} KiB", f"{nuovo / wc:.2f}", "4 MiB (8 MiB)",
+                        giudizio(nuovo, KIB_OBIETTIVO, KIB_LIMITE), f"{oggi} KiB"])
+
+
+def avvio(banco, programma, caso, ingresso):
+    """Start-up against wc -l and today's build, every CPU allowed; no file means hyperfine's empty input, no
+    shell."""
+    if ingresso is None:
+        comandi = ["wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma)]
+    else:
+        comandi = [f"{c} < {banco.corpus(ingresso)}"
+                   for c in ("wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma))]
+    wc, nuovo, oggi = tempi(banco, comandi, giri=banco.giri * 4, riscaldamento=10, shell=ingresso is not None)
+    riga(banco, f"start-up of `{programma}`, {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, t_oggi=oggi,
+         soglia="today's build or less", verdetto="met" if nuovo <= oggi else f"**{nuovo / oggi:.2f}x today**")
+
+
+def lettrino(banco, caso, modello, riferimento, comando_rif, obiettivo=None, limite=None, lento=False):
+    """lettrino over one input, modello being its command with {} for the program, against a reference, on one
+    core; today's build beside, in few runs when it is slow on that input."""
+    nuovo = modello.format(os.path.join(banco.nuovo, "lettrino"))
+    oggi = modello.format(os.path.join(banco.oggi, "lettrino"))
+    if lento:
+        t_rif, t_prog = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo)])
+        (t_oggi,) = tempi(banco, [unCore(banco, oggi)], giri=banco.lenti, riscaldamento=0)
+    else:
+        t_rif, t_prog, t_oggi = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo), unCore(banco, oggi)])
+    riga(banco, f"`lettrino` over {caso}", nuclei(banco), riferimento, t_rif, t_prog, obiettivo, limite, t_oggi,
+         banco.lenti if lento else None)
+
+
+# The table
+
+
+def righe(banco):
+    c = banco.corpus
+    for caso, corpus, obiettivo, limite in [
+        ("Italian prose, 256 MiB", "italiano", 1.0, 1.2),
+        ("many scripts, 256 MiB", "multiscrittura", 1.2, 1.6),
+        ("CJK, 256 MiB", "cjk", 1.2, 1.6),
+        ("abugidas of South and Southeast Asia, 256 MiB", "abugida", 1.2, 1.6),
+        ("Arabic, Hebrew, Thaana, 256 MiB", "destrorse", 1.2, 1.6),
+        ("Cyrillic, Greek, Armenian, Georgian, Ethiopic, 256 MiB", "alfabeti", 1.2, 1.6),
+        ("random bytes, 256 MiB", "malformato", 1.5, 2.0),
+    ]:
+        controWc(banco, caso, corpus, obiettivo, limite)
+    altro(banco, "`cat` alone over Italian prose, 256 MiB", "`wc -l`", f"wc -l < {c('italiano')}",
+          f"cat < {c('italiano')} > /dev/null")
+    controWcM(banco, "many scripts, 256 MiB", "multiscrittura")
+    portabile(banco, "Italian prose, 256 MiB", "italiano", 1.3, 2.0)
+    portabile(banco, "many scripts, 256 MiB", "multiscrittura", 3.0, 4.0)
+    for caso, corpus in [("Italian prose, 256 MiB", "italiano"), ("many scripts, 256 MiB", "multiscrittura")]:
+        tuttiICore(banco, caso, corpus)
+        controOggi(banco, caso, corpus)
+    for caso, corpus in [("Italian prose", "italiano"), ("many scripts", "multiscrittura"), ("CJK", "cjk"),
+                         ("abugidas", "abugida"), ("Arabic, Hebrew, Thaana", "destrorse"),
+                         ("Cyrillic, Greek, ...", "alfabeti"), ("random bytes", "malformato")]:
+        memoria(banco, caso, corpus)
+    for programma in ("lettrino", "lettrino-spazi"):
+        avvio(banco, programma, "hyperfine's empty input, no shell", None)
+        avvio(banco, programma, "an empty file", "vuoto")
+        avvio(banco, programma, "4 KiB of prose", "piccolo")
+    lettrino(banco, "256 MiB of white space, then a word, regular file", "{} < " + c("spazi256"), "`wc -l`",
+             f"wc -l < {c('spazi256')}", lento=True)
+    lettrino(banco, "a 256 MiB word of あ, regular file", "{} < " + c("kana256"), "`wc -l`",
+             f"wc -l < {c('kana256')}", lento=True)
+    lettrino(banco, "a 256 MiB word of 中, regular file", "{} < " + c("han256"), "`wc -l`",
+             f"wc -l < {c('han256')}")
+    lettrino(banco, "a 64 MiB word of `a`, regular file", "{} < " + c("lettera64"),
+             "`lettrino-spazi` over 64 MiB of lines of `a`", spazi(banco, "righe64"), 1.0, 1.3)
+    lettrino(banco, "a 64 MiB word of prose, regular file", "{} < " + c("parola64"),
+             "`lettrino-spazi` over the same prose with its spaces", spazi(banco, "prosa64"), 1.0, 2.0)
+    lettrino(banco, "a 64 MiB word of `a` through a pipe", f"cat {c('lettera64')} | {{}}", "`cat | wc -l`",
+             f"cat {c('lettera64')} | wc -l", lento=True)
+    lettrino(banco, "a 64 MiB word of `a` through a stream socket", f"bench/presa {c('lettera64')} {{}}",
+             "`bench/presa` into `wc -l`", f"bench/presa {c('lettera64')} wc -l", lento=True)
+
+
+def macchina(argomenti, banco):
+    modello = platform.processor() or platform.machine()
+    bandiere = set()
+    with open("/proc/cpuinfo") as f:
+        for linea in f:
+            chiave, _, valore = linea.partition(":")
+            if chiave.strip() == "model name":
+                modello = valore.strip()
+            elif chiave.strip() in ("flags", "Features"):
+                bandiere |= set(valore.split())
+    importanti = ["avx2", "avx512bw", "avx512vbmi"] if platform.machine() in ("x86_64", "AMD64") else ["asimd", "sve"]
+    compilatore = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    print(f"Machine: {modello}, {os.cpu_count()} CPUs, {len(os.sched_getaffinity(0))} allowed; "
+          f"{platform.system()} {platform.release()}; {compilatore}.  ")
+    print("CPU flags: " + ", ".join(f"{b} {'yes' if b in bandiere else 'no'}" for b in importanti) + ".  ")
+    scelte = [("this build", argomenti.nuclei), ("portable build", argomenti.nuclei_portabile),
+              (f"today's build ({argomenti.revisione})", argomenti.nuclei_oggi)]
+    note = [f"{nome} {n.split()[0]} (runs {' '.join(n.split()[1:])})" for nome, n in scelte if n.strip()]
+    if note:
+        print("Kernels chosen: " + "; ".join(note) + ".  ")
+    if banco.tutti:
+        print("Cores: no pinning, every row on all CPUs allowed.  ")
+    else:
+        print(f"Cores: rows marked 1 are pinned to CPU {banco.cpu} (`taskset -c {banco.cpu}` on both sides); "
+              "rows marked all run unpinned.  ")
+    print(f"Medians of {banco.giri} runs (start-up {banco.giri * 4}); ratio = time / time of the reference; "
+          f"today's build is revision {argomenti.revisione}, with its ratio to the same reference.\n")
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    for nome in ("giri", "lenti", "cpu", "tutti"):
+        p.add_argument("--" + nome, type=int, required=True)
+    for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi"):
+        p.add_argument("--" + nome, required=True)
+    for nome in ("nuclei", "nuclei-portabile", "nuclei-oggi"):
+        p.add_argument("--" + nome, default="")
+    a = p.parse_args()
+    with tempfile.TemporaryDirectory() as cartella:
+        banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, cartella)
+        righe(banco)
+    macchina(a, banco)
+    print("| case | cores | reference | reference | program | ratio | goal (must) | verdict | today's build |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for r in banco.righe:
+        print("| " + " | ".join(r) + " |")
+
+
+main()
