@@ -10,11 +10,21 @@ import json
 import os
 import platform
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
 
 KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
+SOGLIA_LENTO = 1.0  # seconds: a command slower than this is timed in the few runs of --lenti
+
+
+@dataclasses.dataclass(frozen=True)
+class Tempo:
+    """A median, and the runs it took when the command was slow and had fewer."""
+
+    secondi: float
+    giri: int | None = None
 
 
 @dataclasses.dataclass
@@ -49,18 +59,39 @@ def unCore(banco, comando):
     return f"taskset -c {banco.cpu} {comando}"
 
 
+def lento(comando):
+    """Whether one run of the command takes longer than SOGLIA_LENTO; a slow run is stopped there."""
+    with subprocess.Popen(["sh", "-c", comando], stdout=subprocess.DEVNULL, start_new_session=True) as figlio:
+        try:
+            figlio.wait(timeout=SOGLIA_LENTO)
+            return False
+        except subprocess.TimeoutExpired:
+            os.killpg(figlio.pid, signal.SIGKILL)
+            return True
+
+
+def cronometra(banco, comandi, giri, riscaldamento, shell):
+    """The median seconds of each command, by hyperfine."""
+    uscita = os.path.join(banco.cartella, "misura.json")
+    subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
+                    "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
+                   stdout=subprocess.DEVNULL, check=True)
+    with open(uscita) as f:
+        return [r["median"] for r in json.load(f)["results"]]
+
+
 def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
-    """The median seconds of each command, timed side by side; a group already timed is not timed again."""
-    giri = giri or banco.giri
+    """The Tempo of each command, timed side by side; a slow one in the few runs of --lenti and no warm-up,
+    which spares minutes where today's build is slow. A group already timed is not timed again."""
     chiave = (tuple(comandi), giri, riscaldamento, shell)
     if chiave not in banco.misure:
         print("timing:", " ; ".join(comandi), file=sys.stderr)
-        uscita = os.path.join(banco.cartella, f"{len(banco.misure)}.json")
-        subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
-                        "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
-                       stdout=subprocess.DEVNULL, check=True)
-        with open(uscita) as f:
-            banco.misure[chiave] = [r["median"] for r in json.load(f)["results"]]
+        lenti = [c for c in comandi if lento(c)]
+        veloci = [c for c in comandi if c not in lenti]
+        secondi = dict(zip(veloci, cronometra(banco, veloci, giri or banco.giri, riscaldamento, shell)))
+        for c in lenti:
+            secondi[c] = cronometra(banco, [c], banco.lenti, 0, shell)[0]
+        banco.misure[chiave] = [Tempo(secondi[c], banco.lenti if c in lenti else None) for c in comandi]
     return banco.misure[chiave]
 
 
@@ -78,10 +109,10 @@ def piccoMemoria(comando, ingresso, volte=3):
 # Writing the rows
 
 
-def durata(secondi):
-    if secondi >= 1:
-        return f"{secondi:.2f} s"
-    return f"{secondi * 1000:.1f} ms" if secondi >= 0.01 else f"{secondi * 1000:.2f} ms"
+def durata(tempo):
+    s = tempo.secondi
+    testo = f"{s:.2f} s" if s >= 1 else f"{s * 1000:.1f} ms" if s >= 0.01 else f"{s * 1000:.2f} ms"
+    return testo + (f" ({tempo.giri} run{'s' if tempo.giri > 1 else ''})" if tempo.giri else "")
 
 
 def giudizio(valore, obiettivo, limite):
@@ -92,22 +123,30 @@ def giudizio(valore, obiettivo, limite):
     return "must met" if limite is not None and valore <= limite else "**missed**"
 
 
+def giudizioOggi(rapporto):
+    """The verdict of a row whose goal is no slower than today's build; start-up times are noisy."""
+    if rapporto <= 1:
+        return "met"
+    return f"within 5% ({rapporto:.2f}x today)" if rapporto <= 1.05 else f"**{rapporto:.2f}x today**"
+
+
 def nuclei(banco, tutti=False):
     return f"all {len(os.sched_getaffinity(0))}" if tutti or banco.tutti else f"1 (CPU {banco.cpu})"
 
 
-def riga(banco, caso, core, riferimento, t_rif, t_prog, obiettivo=None, limite=None, t_oggi=None, giri_oggi=None,
-         soglia=None, verdetto=None):
+def riga(banco, caso, core, riferimento, t_rif, t_prog, obiettivo=None, limite=None, t_oggi=None, soglia=None,
+         verdetto=None):
     """A timed row: the ratio is the program's time over the reference's, today's build beside it. A goal other
     than a ratio comes as the words soglia and verdetto."""
-    rapporto = t_prog / t_rif
+    rapporto = t_prog.secondi / t_rif.secondi
     if soglia is None:
         soglia = "" if obiettivo is None else f"{obiettivo}" + ("" if limite is None else f" ({limite})")
         verdetto = giudizio(rapporto, obiettivo, limite)
     oggi = ""
     if t_oggi is not None:
-        oggi = f"{durata(t_oggi)} ({t_oggi / t_rif:.2f})" + (f", {giri_oggi} runs" if giri_oggi else "")
-    banco.righe.append([caso, core, riferimento, durata(t_rif), durata(t_prog), f"{rapporto:.2f}", soglia, verdetto, oggi])
+        oggi = f"{durata(t_oggi)}, ratio {t_oggi.secondi / t_rif.secondi:.2f}"
+    banco.righe.append([caso, core, riferimento, durata(t_rif), durata(t_prog), f"{rapporto:.2f}", soglia, verdetto,
+                        oggi])
 
 
 # The kinds of row
@@ -155,12 +194,13 @@ def altro(banco, caso, riferimento, comando_rif, comando):
 
 
 def controWcM(banco, caso, corpus):
-    """How many times faster than counting characters with wc -m; wc -m is slow, so few runs."""
+    """How many times faster than counting characters with wc -m."""
     wcm, nuovo = tempi(banco, [unCore(banco, f"env LC_ALL=C.UTF-8 wc -m < {banco.corpus(corpus)}"),
-                               unCore(banco, spazi(banco, corpus))], giri=banco.lenti, riscaldamento=0)
+                               unCore(banco, spazi(banco, corpus))])
+    volte = wcm.secondi / nuovo.secondi
     banco.righe.append([f"`lettrino-spazi` over {caso}", nuclei(banco), "`LC_ALL=C.UTF-8 wc -m`", durata(wcm),
-                        durata(nuovo), f"{wcm / nuovo:.1f}x faster", "(20x faster)",
-                        "must met" if wcm / nuovo >= 20 else "**missed**", f"{banco.lenti} runs"])
+                        durata(nuovo), f"{volte:.1f}x faster", "(20x faster)",
+                        "must met" if volte >= 20 else "**missed**", ""])
 
 
 def memoria(banco, caso, corpus):
@@ -184,21 +224,16 @@ def avvio(banco, programma, caso, ingresso):
                    for c in ("wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma))]
     wc, nuovo, oggi = tempi(banco, comandi, giri=banco.giri * 4, riscaldamento=10, shell=ingresso is not None)
     riga(banco, f"start-up of `{programma}`, {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, t_oggi=oggi,
-         soglia="today's build or less", verdetto="met" if nuovo <= oggi else f"**{nuovo / oggi:.2f}x today**")
+         soglia="today's build or less", verdetto=giudizioOggi(nuovo.secondi / oggi.secondi))
 
 
-def lettrino(banco, caso, modello, riferimento, comando_rif, obiettivo=None, limite=None, lento=False):
+def lettrino(banco, caso, modello, riferimento, comando_rif, obiettivo=None, limite=None):
     """lettrino over one input, modello being its command with {} for the program, against a reference, on one
-    core; today's build beside, in few runs when it is slow on that input."""
+    core, today's build beside."""
     nuovo = modello.format(os.path.join(banco.nuovo, "lettrino"))
     oggi = modello.format(os.path.join(banco.oggi, "lettrino"))
-    if lento:
-        t_rif, t_prog = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo)])
-        (t_oggi,) = tempi(banco, [unCore(banco, oggi)], giri=banco.lenti, riscaldamento=0)
-    else:
-        t_rif, t_prog, t_oggi = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo), unCore(banco, oggi)])
-    riga(banco, f"`lettrino` over {caso}", nuclei(banco), riferimento, t_rif, t_prog, obiettivo, limite, t_oggi,
-         banco.lenti if lento else None)
+    t_rif, t_prog, t_oggi = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo), unCore(banco, oggi)])
+    riga(banco, f"`lettrino` over {caso}", nuclei(banco), riferimento, t_rif, t_prog, obiettivo, limite, t_oggi)
 
 
 # The table
@@ -233,19 +268,20 @@ def righe(banco):
         avvio(banco, programma, "an empty file", "vuoto")
         avvio(banco, programma, "4 KiB of prose", "piccolo")
     lettrino(banco, "256 MiB of white space, then a word, regular file", "{} < " + c("spazi256"), "`wc -l`",
-             f"wc -l < {c('spazi256')}", lento=True)
+             f"wc -l < {c('spazi256')}")
     lettrino(banco, "a 256 MiB word of あ, regular file", "{} < " + c("kana256"), "`wc -l`",
-             f"wc -l < {c('kana256')}", lento=True)
+             f"wc -l < {c('kana256')}")
     lettrino(banco, "a 256 MiB word of 中, regular file", "{} < " + c("han256"), "`wc -l`",
              f"wc -l < {c('han256')}")
     lettrino(banco, "a 64 MiB word of `a`, regular file", "{} < " + c("lettera64"),
              "`lettrino-spazi` over 64 MiB of lines of `a`", spazi(banco, "righe64"), 1.0, 1.3)
     lettrino(banco, "a 64 MiB word of prose, regular file", "{} < " + c("parola64"),
              "`lettrino-spazi` over the same prose with its spaces", spazi(banco, "prosa64"), 1.0, 2.0)
-    lettrino(banco, "a 64 MiB word of `a` through a pipe", f"cat {c('lettera64')} | {{}}", "`cat | wc -l`",
-             f"cat {c('lettera64')} | wc -l", lento=True)
+    lettrino(banco, "a 64 MiB word of `a` through a pipe", f"cat {c('lettera64')} | {{}}",
+             "`wc -l` through the same pipe",
+             f"cat {c('lettera64')} | wc -l")
     lettrino(banco, "a 64 MiB word of `a` through a stream socket", f"bench/presa {c('lettera64')} {{}}",
-             "`bench/presa` into `wc -l`", f"bench/presa {c('lettera64')} wc -l", lento=True)
+             "`bench/presa` into `wc -l`", f"bench/presa {c('lettera64')} wc -l")
 
 
 def macchina(argomenti, banco):
