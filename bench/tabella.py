@@ -11,12 +11,14 @@ import os
 import platform
 import shlex
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
 
 KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
 SOGLIA_LENTO = 1.0  # seconds: a command slower than this is timed in the few runs of --lenti
+GIRO = 5  # runs of each command in one round
 
 
 @dataclasses.dataclass(frozen=True)
@@ -71,13 +73,26 @@ def lento(comando):
 
 
 def cronometra(banco, comandi, giri, riscaldamento, shell):
-    """The median seconds of each command, by hyperfine."""
+    """The times in seconds of every run of each command, by hyperfine."""
     uscita = os.path.join(banco.cartella, "misura.json")
     subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
                     "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
                    stdout=subprocess.DEVNULL, check=True)
     with open(uscita) as f:
-        return [r["median"] for r in json.load(f)["results"]]
+        return [r["times"] for r in json.load(f)["results"]]
+
+
+def aTurni(banco, comandi, giri, riscaldamento, shell):
+    """The median of each command over rounds of a few runs, in turn and in alternating order, so that a burst of
+    load from elsewhere falls on every side rather than on one."""
+    volte = {c: [] for c in comandi}
+    ordine = list(comandi)
+    while ordine and len(volte[ordine[0]]) < giri:
+        n = min(GIRO, giri - len(volte[ordine[0]]))
+        for c, t in zip(ordine, cronometra(banco, ordine, n, riscaldamento if not volte[ordine[0]] else 1, shell)):
+            volte[c] += t
+        ordine.reverse()
+    return {c: statistics.median(t) for c, t in volte.items()}
 
 
 def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
@@ -87,10 +102,9 @@ def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
     if chiave not in banco.misure:
         print("timing:", " ; ".join(comandi), file=sys.stderr)
         lenti = [c for c in comandi if lento(c)]
-        veloci = [c for c in comandi if c not in lenti]
-        secondi = dict(zip(veloci, cronometra(banco, veloci, giri or banco.giri, riscaldamento, shell)))
+        secondi = aTurni(banco, [c for c in comandi if c not in lenti], giri or banco.giri, riscaldamento, shell)
         for c in lenti:
-            secondi[c] = cronometra(banco, [c], banco.lenti, 0, shell)[0]
+            secondi |= aTurni(banco, [c], banco.lenti, 0, shell)
         banco.misure[chiave] = [Tempo(secondi[c], banco.lenti if c in lenti else None) for c in comandi]
     return banco.misure[chiave]
 
@@ -309,7 +323,8 @@ def macchina(argomenti, banco):
     else:
         print(f"Cores: rows marked 1 are pinned to CPU {banco.cpu} (`taskset -c {banco.cpu}` on both sides); "
               "rows marked all run unpinned.  ")
-    print(f"Medians of {banco.giri} runs (start-up {banco.giri * 4}); ratio = time / time of the reference; "
+    print(f"Medians of {banco.giri} runs (start-up {banco.giri * 4}), in rounds of {GIRO} in turn; "
+          "ratio = time / time of the reference; "
           f"today's build is revision {argomenti.revisione}, with its ratio to the same reference.\n")
 
 
