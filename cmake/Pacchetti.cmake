@@ -1,9 +1,48 @@
-# Installation layout and packages: cmake --install, cpack (.tar.gz, .deb)
-# and cpack --config CPackSourceConfig.cmake (source .tar.gz).
+# Installation layout and packages: cmake --install, cpack (.tar.gz, .deb on
+# Linux) and cpack --config CPackSourceConfig.cmake (source .tar.gz).
 include(GNUInstallDirs)
 install(TARGETS lettrino lettrino-spazi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/lettrino.1 man/lettrino-spazi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(PROGRAMS strumenti/lettrino-somma DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants manual pages and changelogs compressed, without name or time
+# stamp so that the package comes out the same at every build; elsewhere the
+# pages stay as written.
+set(lettrino_pagine lettrino lettrino-spazi lettrino-somma)
+find_program(LETTRINO_GZIP gzip)
+mark_as_advanced(LETTRINO_GZIP)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND LETTRINO_GZIP)
+    set(compressi "")
+    foreach(origine IN LISTS lettrino_pagine ITEMS changelog)
+        if(origine STREQUAL "changelog")
+            set(sorgente ${PROJECT_SOURCE_DIR}/packaging/changelog)
+        else()
+            set(sorgente ${PROJECT_SOURCE_DIR}/man/${origine}.1)
+            string(APPEND origine .1)
+        endif()
+        set(copia ${PROJECT_BINARY_DIR}/compressi/${origine})
+        add_custom_command(OUTPUT ${copia}.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${sorgente} ${copia}
+            COMMAND ${LETTRINO_GZIP} -9nf ${copia}
+            DEPENDS ${sorgente} VERBATIM)
+        list(APPEND compressi ${copia}.gz)
+    endforeach()
+    add_custom_target(lettrino_compressi ALL DEPENDS ${compressi})
+    list(POP_BACK compressi changelog)
+    install(FILES ${compressi} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+    list(TRANSFORM lettrino_pagine REPLACE "(.+)" "man/\\1.1")
+    install(FILES ${lettrino_pagine} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+# The machine-readable copyright file holds the licence too.
+install(FILES packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The version is written in project() and in the changelog: they must agree.
+file(STRINGS packaging/changelog voce LIMIT_COUNT 1)
+if(NOT voce MATCHES "^lettrino \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog begins with '${voce}', not with version ${PROJECT_VERSION}")
+endif()
 
 # The Debian package names its maintainer; no name is made up for it. By
 # default it is the author of the commit being built.
@@ -17,25 +56,79 @@ if(NOT DEFINED CACHE{LETTRINO_MANUTENTORE})
     set(LETTRINO_MANUTENTORE "${autore}" CACHE STRING "Maintainer of the Debian package, as: Name <address>")
 endif()
 
+# The processor the programs are built for, in Debian's words. A native
+# build asks dpkg; a cross build, or a machine without dpkg, maps the target.
+function(lettrino_architettura_debian uscita)
+    set(architettura "")
+    find_program(LETTRINO_DPKG dpkg)
+    mark_as_advanced(LETTRINO_DPKG)
+    if(LETTRINO_DPKG AND NOT CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND ${LETTRINO_DPKG} --print-architecture OUTPUT_VARIABLE architettura
+            OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+        set(architettura amd64)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+        set(architettura arm64)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+        set(architettura i386)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")
+        set(architettura armhf)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
+        set(architettura ppc64el)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(riscv64|s390x)$")
+        set(architettura ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+    set(${uscita} "${architettura}" PARENT_SCOPE)
+endfunction()
+
+# The binary tarball names the system and the processor it runs on.
+set(processore ${CMAKE_SYSTEM_PROCESSOR})
+list(LENGTH CMAKE_OSX_ARCHITECTURES quante)
+if(APPLE AND quante EQUAL 1)
+    set(processore ${CMAKE_OSX_ARCHITECTURES})
+endif()
+set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${processore})
+
 set(CPACK_PACKAGE_NAME lettrino)
 set(CPACK_PACKAGE_VENDOR "The lettrino contributors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "lettrino counts the vowels and the consonants of the first word of its standard input, lettrino-spazi those of all of it, line by line. A vowel is one of a e i o u; any other Unicode 15.0.0 letter is a consonant.")
+# Debian shows these lines as written: each fits in 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION [[
+lettrino counts the vowels and the consonants of the first word of its
+standard input, lettrino-spazi those of all of it, line by line, and
+lettrino-somma adds up the reports of many counts. A vowel is one of
+a e i o u; any other Unicode 15.0.0 letter is a consonant.]])
 set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Packages carry the programs without their symbols, with CMAKE_STRIP, which
+# a cross build takes from its tool chain.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ)
-if(LETTRINO_MANUTENTORE)
+lettrino_architettura_debian(architettura_debian)
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # dpkg on another system would name a processor it guesses.
+elseif(NOT LETTRINO_MANUTENTORE)
+    message(STATUS "No LETTRINO_MANUTENTORE: cpack makes no .deb")
+elseif(NOT architettura_debian)
+    message(STATUS "No Debian architecture for processor ${CMAKE_SYSTEM_PROCESSOR}: cpack makes no .deb")
+else()
     list(APPEND CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LETTRINO_MANUTENTORE}")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architettura_debian})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION text)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-else()
-    message(STATUS "No LETTRINO_MANUTENTORE: cpack makes no .deb")
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # The C++ runtime is linked in: the programs need the C library, at the
+    # version dpkg-shlibdeps reads off them where it knows the target's.
+    find_program(LETTRINO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    mark_as_advanced(LETTRINO_DPKG_SHLIBDEPS)
+    if(LETTRINO_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    else()
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+    endif()
 endif()
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/corpora/" "/\\\\.cache/" "/(crash|leak|oom|slow-unit|timeout)-")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build tree given into a scratch prefix and runs what it put
-# there: both programs, and both manual pages where man is at hand.
+# there: the three programs, the manual pages (compressed on Linux, like the
+# changelog) and the copyright file.
 set -eu
 albero=$1
 prefisso=$(mktemp -d)
@@ -11,7 +12,18 @@ atteso=$(printf 'Vocali: 3 \nConsonanti: 1')
 [ "$(printf 'ciao mondo\n' | "$prefisso/bin/lettrino")" = "$atteso" ]
 atteso=$(printf 'Vocali: 5 \nConsonanti: 4')
 [ "$(printf 'ciao mondo\n' | "$prefisso/bin/lettrino-spazi")" = "$atteso" ]
-for pagina in lettrino lettrino-spazi; do
-    [ -s "$prefisso/share/man/man1/$pagina.1" ]
+atteso=$(printf 'Vocali: 8 \nConsonanti: 5')
+[ "$({ printf 'ciao mondo\n' | "$prefisso/bin/lettrino-spazi"; printf 'ciao\n' | "$prefisso/bin/lettrino"; } |
+    "$prefisso/bin/lettrino-somma")" = "$atteso" ]
+pagine=$prefisso/share/man/man1
+documenti=$prefisso/share/doc/lettrino
+for pagina in lettrino lettrino-spazi lettrino-somma; do
+    if [ "$(uname -s)" = Linux ]; then
+        gzip -dc "$pagine/$pagina.1.gz" | grep -q '^\.Sh EXIT STATUS$'
+    else
+        grep -q '^\.Sh EXIT STATUS$' "$pagine/$pagina.1"
+    fi
 done
+grep -q '^License: Expat$' "$documenti/copyright"
+[ "$(uname -s)" != Linux ] || gzip -dc "$documenti/changelog.gz" | grep -q '^lettrino ('
 echo "installed and ran: $prefisso"

@@ -91,6 +91,27 @@ TEST(Scanner, DopoLoStopNonLeggePiu) {
     EXPECT_LT(sorgente.posizione, 70000U);
 }
 
+// At a line too long the reader has consumed exactly its first 65,536
+// bytes, wherever the line starts in the buffer and however reads come.
+TEST(Scanner, DopoLoStopHaLettoIPrimiByteDellaRiga) {
+    for (const std::size_t prima : {std::size_t{0}, std::size_t{3}, std::size_t{4095}, std::size_t{61439},
+                                    std::size_t{65535}, std::size_t{200000}}) {
+        std::string testo;
+        while (testo.size() < prima) testo += "ciao\n";
+        testo.resize(prima);
+        if (prima > 0) testo.back() = '\n';
+        testo += ripeti('b', 65536) + "\ndue\n";
+        for (const std::size_t perLettura : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << prima << " bytes before, reads of " << perLettura);
+            Copione sorgente{.testo = testo, .perLettura = perLettura};
+            const Letto letto = leggiTutto(sorgente);
+            EXPECT_EQ(letto.byte, testo.substr(0, prima));
+            EXPECT_EQ(sorgente.posizione, prima + 65536);
+            EXPECT_LE(sorgente.richiestaMassima, 65536U);
+        }
+    }
+}
+
 TEST(Scanner, UnErroreConsegnaCioCheLoPrecede) {
     // Five bytes arrive, then the read fails: the partial line counts too.
     Copione sorgente{.testo = "uno\ndue\n", .perLettura = 5, .errori = {{1, EIO}}};

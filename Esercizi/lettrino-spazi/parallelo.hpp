@@ -1,0 +1,189 @@
+#pragma once
+
+// Counts a regular file with several threads: each takes the next piece of
+// the file, reads it at its offset into a buffer of its own and reports what
+// the merge needs (pezzi.hpp); the pieces are then added up in order. The
+// totals and the offset left behind are those of the line reader, which
+// reads the same bytes one block after the other.
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <concepts>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "memoria.hpp"
+#include "pezzi.hpp"
+#include "righe.hpp"
+
+namespace lettrino {
+
+// A file read at offsets: leggiDa behaves as pread(2), and may be called
+// from several threads at once.
+template <class S>
+concept SorgenteAPosizione = requires(S& sorgente, char* dove, std::size_t quanti, off_t da) {
+    { leggiDa(sorgente, dove, quanti, da) } -> std::same_as<ssize_t>;
+};
+
+// Below this many bytes to read, threads do not pay for their start.
+inline constexpr off_t sogliaParallela = off_t{8} << 20;
+// Beyond this many threads, reads from the page cache go no faster.
+inline constexpr unsigned filiMassimi = 10;
+
+// How the work is cut; tests make it small.
+struct Misure {
+    std::size_t pezzo = std::size_t{2} << 20;    // bytes per piece, a multiple of pagina (at least)
+    std::size_t blocco = std::size_t{64} << 10;  // bytes per read, a multiple of pagina
+    unsigned fili = 1;                           // threads, the caller's own included
+};
+
+namespace dettaglio {
+
+// Pieces grow on larger files so that their reports stay few.
+inline constexpr std::size_t pezziMassimi = 1024;
+
+// A read that goes on after a signal: a regular file never has to wait.
+template <SorgenteAPosizione S>
+ssize_t leggiDaRiprovando(S& sorgente, char* dove, std::size_t quanti, off_t da) {
+    for (;;) {
+        const ssize_t letti = leggiDa(sorgente, dove, quanti, da);
+        if (letti >= 0 || errno != EINTR) return letti;
+    }
+}
+
+inline void abbassa(std::atomic<std::size_t>& valore, std::size_t a) {
+    std::size_t attuale = valore.load(std::memory_order_relaxed);
+    while (a < attuale && !valore.compare_exchange_weak(attuale, a, std::memory_order_relaxed)) {
+    }
+}
+
+// Reads and reports the piece [da, a), at most up to the end of the input
+// or a line too long, in blocks into buffer, which has a page before its
+// blocco bytes for the bytes held back from the block before. Reads start
+// on a page, da rounded down. It gives up, leaving the report unfinished,
+// once a piece before it (ultimoUtile) ends the count.
+template <SorgenteAPosizione S>
+Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
+              const std::atomic<std::size_t>& ultimoUtile, std::size_t indice) {
+    Pezzo pezzo;
+    pezzo.inizio = pezzo.fine = da;
+    char* const dati = buffer + pagina;
+    std::size_t aperta = 0;  // bytes of the line open at pezzo.fine, from da if no line feed yet
+    std::size_t sospesi = 0;
+    bool primo = true;
+    for (off_t lettura = da - da % static_cast<off_t>(pagina);
+         lettura < a && ultimoUtile.load(std::memory_order_relaxed) >= indice;) {
+        const auto voluti = static_cast<std::size_t>(std::min(static_cast<off_t>(blocco), a - lettura));
+        std::size_t letti = 0;
+        while (letti < voluti) {
+            const ssize_t n =
+                leggiDaRiprovando(sorgente, dati + letti, voluti - letti, lettura + static_cast<off_t>(letti));
+            if (n <= 0) {
+                pezzo.ultimo = true;
+                break;
+            }
+            letti += static_cast<std::size_t>(n);
+        }
+        const auto salto = static_cast<std::size_t>(std::clamp(da - lettura, off_t{0}, static_cast<off_t>(letti)));
+        const char* const p = dati + salto;
+        const std::size_t m = letti - salto;
+        if (primo) {
+            pezzo.primi.n = static_cast<std::uint8_t>(std::min<std::size_t>(m, pezzo.primi.byte.size()));
+            std::memcpy(pezzo.primi.byte.data(), p, pezzo.primi.n);
+            primo = false;
+        }
+        const char* contare = p - sospesi;  // the bytes held back sit right before
+        const char* dopoUltimo = nullptr;
+        for (std::size_t i = 0; i < m && !pezzo.troppoLunga;) {
+            const std::size_t n = std::min(limiteRiga, m - i);
+            const Taglio taglio = taglia(p + i, n, aperta);
+            if (taglio.righe > 0) {
+                if (!pezzo.conACapo) {
+                    const auto* acapo = static_cast<const char*>(std::memchr(p + i, '\n', n));
+                    pezzo.conACapo = true;
+                    pezzo.primoACapo = lettura + static_cast<off_t>(acapo - dati);
+                }
+                dopoUltimo = p + i + taglio.righe;
+                aperta = n - taglio.righe;
+            } else {
+                aperta += n;
+            }
+            pezzo.troppoLunga = taglio.troppoLunga;
+            i += n;
+        }
+        if (dopoUltimo != nullptr) {
+            aggiungi(pezzo.chiuse, pezzo.aperta);
+            aggiungi(pezzo.chiuse, contaLettrino({contare, static_cast<std::size_t>(dopoUltimo - contare)}));
+            pezzo.aperta = {};
+            pezzo.dopoUltimoACapo = lettura + static_cast<off_t>(dopoUltimo - dati);
+            contare = dopoUltimo;
+        }
+        pezzo.fine = std::max(da, lettura + static_cast<off_t>(letti));  // the first page may begin before da
+        if (pezzo.troppoLunga) return pezzo;                             // nothing after the line feed counts
+        const char* const fineDati = p + m;
+        sospesi = daSospendere(contare, static_cast<std::size_t>(fineDati - contare));
+        aggiungi(pezzo.aperta, contaLettrino({contare, static_cast<std::size_t>(fineDati - sospesi - contare)}));
+        std::memmove(dati - sospesi, fineDati - sospesi, sospesi);
+        if (pezzo.ultimo) break;
+        lettura = pezzo.fine;
+    }
+    pezzo.sospesi.n = static_cast<std::uint8_t>(sospesi);
+    std::memcpy(pezzo.sospesi.byte.data(), dati - sospesi, sospesi);
+    return pezzo;
+}
+
+}  // namespace dettaglio
+
+// The totals of the lines of the file from offset inizio, dimensione bytes
+// long when asked (it is read on to its end, which may have moved), and the
+// offset the line reader would leave: the end of the input, or the first
+// limiteRiga bytes of the line too long.
+template <SorgenteAPosizione S>
+Resoconto contaInParallelo(S& sorgente, off_t inizio, off_t dimensione, const Misure& misure) {
+    const off_t base = inizio - inizio % static_cast<off_t>(pagina);
+    const auto estensione = static_cast<std::size_t>(std::max(dimensione - base, off_t{1}));
+    const std::size_t perPezzo = (estensione + dettaglio::pezziMassimi - 1) / dettaglio::pezziMassimi;
+    const std::size_t pezzo = std::max(misure.pezzo, (perPezzo + pagina - 1) / pagina * pagina);
+    std::vector<Pezzo> pezzi((estensione + pezzo - 1) / pezzo);
+    std::atomic<std::size_t> prossimo{0};
+    std::atomic<std::size_t> ultimoUtile{pezzi.size()};
+    const auto lavora = [&](char* buffer) {
+        for (;;) {
+            const std::size_t i = prossimo.fetch_add(1, std::memory_order_relaxed);
+            if (i >= pezzi.size() || i > ultimoUtile.load(std::memory_order_relaxed)) return;
+            const off_t da = i == 0 ? inizio : base + static_cast<off_t>(i * pezzo);
+            const off_t a = i + 1 == pezzi.size() ? std::numeric_limits<off_t>::max()  // on to the end
+                                                  : base + static_cast<off_t>((i + 1) * pezzo);
+            pezzi[i] = dettaglio::esamina(sorgente, da, a, buffer, misure.blocco, ultimoUtile, i);
+            if (pezzi[i].troppoLunga || pezzi[i].ultimo) dettaglio::abbassa(ultimoUtile, i);
+        }
+    };
+    const Pagine proprio = pagine(pagina + misure.blocco);
+    if (!proprio) throw std::bad_alloc();
+    std::vector<std::thread> altri;
+    const std::size_t quanti = std::min<std::size_t>(std::max(misure.fili, 1U), pezzi.size()) - 1;
+    try {
+        altri.reserve(quanti);
+        for (std::size_t k = 0; k < quanti; ++k) {
+            altri.emplace_back([&] {
+                const Pagine buffer = pagine(pagina + misure.blocco);
+                if (buffer) lavora(buffer.get());  // with no memory, the others do its share
+            });
+        }
+    } catch (const std::exception&) {
+        // Fewer threads than asked (no memory, or no thread to be had): those
+        // started and this one do the work.
+    }
+    lavora(proprio.get());
+    for (std::thread& filo : altri) filo.join();
+    return unisci(pezzi, inizio);
+}
+
+}  // namespace lettrino

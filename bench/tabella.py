@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Runs the rows of bench/confronta with hyperfine and GNU time and prints them as one Markdown table.
+
+bench/confronta builds the programs and the corpora, then calls this with their paths; see its usage.
+Progress goes to standard error, the table to standard output.
+"""
+import argparse
+import dataclasses
+import json
+import os
+import platform
+import shlex
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+
+KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
+SOGLIA_LENTO = 1.0  # seconds: a command slower than this is timed in the few runs of --lenti
+GIRO = 5  # runs of each command in one round
+
+
+@dataclasses.dataclass(frozen=True)
+class Tempo:
+    """A median, and the runs it took when the command was slow and had fewer."""
+
+    secondi: float
+    giri: int | None = None
+
+
+@dataclasses.dataclass
+class Banco:
+    """What every row needs: the settings, the programs, the measurements made so far and the rows."""
+
+    giri: int
+    lenti: int
+    cpu: int
+    tutti: bool
+    corpora: str
+    nuovo: str
+    portabile: str
+    oggi: str
+    cartella: str
+    misure: dict = dataclasses.field(default_factory=dict)
+    righe: list = dataclasses.field(default_factory=list)
+
+    def corpus(self, nome):
+        return os.path.join(self.corpora, nome)
+
+
+# Measuring
+
+
+def unCore(banco, comando):
+    """The command pinned to the benchmark's CPU, pipelines included, unless every row runs on all CPUs."""
+    if banco.tutti:
+        return comando
+    if "|" in comando:
+        comando = "sh -c " + shlex.quote(comando)
+    return f"taskset -c {banco.cpu} {comando}"
+
+
+def lento(comando):
+    """Whether one run of the command takes longer than SOGLIA_LENTO; a slow run is stopped there."""
+    with subprocess.Popen(["sh", "-c", comando], stdout=subprocess.DEVNULL, start_new_session=True) as figlio:
+        try:
+            figlio.wait(timeout=SOGLIA_LENTO)
+            return False
+        except subprocess.TimeoutExpired:
+            os.killpg(figlio.pid, signal.SIGKILL)
+            return True
+
+
+def cronometra(banco, comandi, giri, riscaldamento, shell):
+    """The times in seconds of every run of each command, by hyperfine."""
+    uscita = os.path.join(banco.cartella, "misura.json")
+    subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
+                    "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
+                   stdout=subprocess.DEVNULL, check=True)
+    with open(uscita) as f:
+        return [r["times"] for r in json.load(f)["results"]]
+
+
+def aTurni(banco, comandi, giri, riscaldamento, shell):
+    """The median of each command over rounds of a few runs, in turn and in alternating order, so that a burst of
+    load from elsewhere falls on every side rather than on one."""
+    volte = {c: [] for c in comandi}
+    ordine = list(comandi)
+    while ordine and len(volte[ordine[0]]) < giri:
+        n = min(GIRO, giri - len(volte[ordine[0]]))
+        for c, t in zip(ordine, cronometra(banco, ordine, n, riscaldamento if not volte[ordine[0]] else 1, shell)):
+            volte[c] += t
+        ordine.reverse()
+    return {c: statistics.median(t) for c, t in volte.items()}
+
+
+def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
+    """The Tempo of each command, timed side by side; a slow one in the few runs of --lenti and no warm-up,
+    which spares minutes where today's build is slow. A group already timed is not timed again."""
+    chiave = (tuple(comandi), giri, riscaldamento, shell)
+    if chiave not in banco.misure:
+        print("timing:", " ; ".join(comandi), file=sys.stderr)
+        lenti = [c for c in comandi if lento(c)]
+        secondi = aTurni(banco, [c for c in comandi if c not in lenti], giri or banco.giri, riscaldamento, shell)
+        for c in lenti:
+            secondi |= aTurni(banco, [c], banco.lenti, 0, shell)
+        banco.misure[chiave] = [Tempo(secondi[c], banco.lenti if c in lenti else None) for c in comandi]
+    return banco.misure[chiave]
+
+
+def piccoMemoria(comando, ingresso, volte=3):
+    """The largest peak resident memory in KiB of a few runs, as GNU time reads it from the kernel."""
+    picco = 0
+    for _ in range(volte):
+        with open(ingresso, "rb") as f:
+            esito = subprocess.run(["/usr/bin/time", "-f", "%M", *comando], stdin=f, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True, check=True)
+        picco = max(picco, int(esito.stderr.split()[-1]))
+    return picco
+
+
+# Writing the rows
+
+
+def durata(tempo):
+    s = tempo.secondi
+    testo = f"{s:.2f} s" if s >= 1 else f"{s * 1000:.1f} ms" if s >= 0.01 else f"{s * 1000:.2f} ms"
+    return testo + (f" ({tempo.giri} run{'s' if tempo.giri > 1 else ''})" if tempo.giri else "")
+
+
+def giudizio(valore, obiettivo, limite):
+    if obiettivo is None:
+        return ""
+    if valore <= obiettivo:
+        return "goal met"
+    return "must met" if limite is not None and valore <= limite else "**missed**"
+
+
+def giudizioOggi(rapporto):
+    """The verdict of a row whose goal is no slower than today's build; start-up times are noisy."""
+    if rapporto <= 1:
+        return "met"
+    return f"within 5% ({rapporto:.2f}x today)" if rapporto <= 1.05 else f"**{rapporto:.2f}x today**"
+
+
+def nuclei(banco, tutti=False):
+    return f"all {len(os.sched_getaffinity(0))}" if tutti or banco.tutti else f"1 (CPU {banco.cpu})"
+
+
+def riga(banco, caso, core, riferimento, t_rif, t_prog, obiettivo=None, limite=None, t_oggi=None, soglia=None,
+         verdetto=None):
+    """A timed row: the ratio is the program's time over the reference's, today's build beside it. A goal other
+    than a ratio comes as the words soglia and verdetto."""
+    rapporto = t_prog.secondi / t_rif.secondi
+    if soglia is None:
+        soglia = "" if obiettivo is None else f"{obiettivo}" + ("" if limite is None else f" ({limite})")
+        verdetto = giudizio(rapporto, obiettivo, limite)
+    oggi = ""
+    if t_oggi is not None:
+        oggi = f"{durata(t_oggi)}, ratio {t_oggi.secondi / t_rif.secondi:.2f}"
+    banco.righe.append([caso, core, riferimento, durata(t_rif), durata(t_prog), f"{rapporto:.2f}", soglia, verdetto,
+                        oggi])
+
+
+# The kinds of row
+
+
+def spazi(banco, nome):
+    return os.path.join(banco.nuovo, "lettrino-spazi") + " < " + banco.corpus(nome)
+
+
+def controWc(banco, caso, corpus, obiettivo, limite):
+    """lettrino-spazi against wc -l over the same file, on one core, today's build beside."""
+    wc, nuovo, oggi = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                                    unCore(banco, spazi(banco, corpus)),
+                                    unCore(banco, f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo, limite, oggi)
+
+
+def controOggi(banco, caso, corpus):
+    """lettrino-spazi on one core against today's build: the sequential path must not lose speed."""
+    _, nuovo, oggi = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                                   unCore(banco, spazi(banco, corpus)),
+                                   unCore(banco, f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco), "today's build", oggi, nuovo, 1.0, 1.05)
+
+
+def tuttiICore(banco, caso, corpus):
+    """lettrino-spazi free to use every CPU allowed, against wc -l, today's build beside."""
+    wc, nuovo, oggi = tempi(banco, [f"wc -l < {banco.corpus(corpus)}", spazi(banco, corpus),
+                                    f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}"])
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.4, 0.7, oggi)
+
+
+def portabile(banco, caso, corpus, obiettivo, limite):
+    """The build with the portable loops alone, on one core, against wc -l."""
+    wc, nuovo = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
+                              unCore(banco, f"{banco.portabile}/lettrino-spazi < {banco.corpus(corpus)}")])
+    riga(banco, f"portable build, `lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo,
+         limite)
+
+
+def altro(banco, caso, riferimento, comando_rif, comando):
+    """Any command against a reference, on one core, no goal: for context."""
+    t_rif, t_prog = tempi(banco, [unCore(banco, comando_rif), unCore(banco, comando)])
+    riga(banco, caso, nuclei(banco), riferimento, t_rif, t_prog)
+
+
+def controWcM(banco, caso, corpus):
+    """How many times faster than counting characters with wc -m."""
+    wcm, nuovo = tempi(banco, [unCore(banco, f"env LC_ALL=C.UTF-8 wc -m < {banco.corpus(corpus)}"),
+                               unCore(banco, spazi(banco, corpus))])
+    volte = wcm.secondi / nuovo.secondi
+    banco.righe.append([f"`lettrino-spazi` over {caso}", nuclei(banco), "`LC_ALL=C.UTF-8 wc -m`", durata(wcm),
+                        durata(nuovo), f"{volte:.1f}x faster", "(20x faster)",
+                        "must met" if volte >= 20 else "**missed**", ""])
+
+
+def memoria(banco, caso, corpus):
+    """Peak resident memory of lettrino-spazi free to use every CPU, wc -l and today's build beside."""
+    ingresso = banco.corpus(corpus)
+    wc = piccoMemoria(["wc", "-l"], ingresso)
+    nuovo = piccoMemoria([os.path.join(banco.nuovo, "lettrino-spazi")], ingresso)
+    oggi = piccoMemoria([os.path.join(banco.oggi, "lettrino-spazi")], ingresso)
+    banco.righe.append([f"peak memory of `lettrino-spazi`, {caso}", nuclei(banco, tutti=True), "`wc -l`",
+                        f"{wc} KiB", f"{nuovo} KiB", f"{nuovo / wc:.2f}", "4 MiB (8 MiB)",
+                        giudizio(nuovo, KIB_OBIETTIVO, KIB_LIMITE), f"{oggi} KiB"])
+
+
+def avvio(banco, programma, caso, ingresso):
+    """Start-up against wc -l and today's build, every CPU allowed; no file means hyperfine's empty input, no
+    shell."""
+    if ingresso is None:
+        comandi = ["wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma)]
+    else:
+        comandi = [f"{c} < {banco.corpus(ingresso)}"
+                   for c in ("wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma))]
+    wc, nuovo, oggi = tempi(banco, comandi, giri=banco.giri * 4, riscaldamento=10, shell=ingresso is not None)
+    riga(banco, f"start-up of `{programma}`, {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, t_oggi=oggi,
+         soglia="today's build or less", verdetto=giudizioOggi(nuovo.secondi / oggi.secondi))
+
+
+def lettrino(banco, caso, modello, riferimento, comando_rif, obiettivo=None, limite=None):
+    """lettrino over one input, modello being its command with {} for the program, against a reference, on one
+    core, today's build beside."""
+    nuovo = modello.format(os.path.join(banco.nuovo, "lettrino"))
+    oggi = modello.format(os.path.join(banco.oggi, "lettrino"))
+    t_rif, t_prog, t_oggi = tempi(banco, [unCore(banco, comando_rif), unCore(banco, nuovo), unCore(banco, oggi)])
+    riga(banco, f"`lettrino` over {caso}", nuclei(banco), riferimento, t_rif, t_prog, obiettivo, limite, t_oggi)
+
+
+# The table
+
+
+def righe(banco):
+    c = banco.corpus
+    for caso, corpus, obiettivo, limite in [
+        ("Italian prose, 256 MiB", "italiano", 1.0, 1.2),
+        ("many scripts, 256 MiB", "multiscrittura", 1.2, 1.6),
+        ("CJK, 256 MiB", "cjk", 1.2, 1.6),
+        ("abugidas of South and Southeast Asia, 256 MiB", "abugida", 1.2, 1.6),
+        ("Arabic, Hebrew, Thaana, 256 MiB", "destrorse", 1.2, 1.6),
+        ("Cyrillic, Greek, Armenian, Georgian, Ethiopic, 256 MiB", "alfabeti", 1.2, 1.6),
+        ("random bytes, 256 MiB", "malformato", 1.5, 2.0),
+    ]:
+        controWc(banco, caso, corpus, obiettivo, limite)
+    altro(banco, "`cat` alone over Italian prose, 256 MiB", "`wc -l`", f"wc -l < {c('italiano')}",
+          f"cat < {c('italiano')} > /dev/null")
+    controWcM(banco, "many scripts, 256 MiB", "multiscrittura")
+    portabile(banco, "Italian prose, 256 MiB", "italiano", 1.3, 2.0)
+    portabile(banco, "many scripts, 256 MiB", "multiscrittura", 3.0, 4.0)
+    for caso, corpus in [("Italian prose, 256 MiB", "italiano"), ("many scripts, 256 MiB", "multiscrittura")]:
+        tuttiICore(banco, caso, corpus)
+        controOggi(banco, caso, corpus)
+    for caso, corpus in [("Italian prose", "italiano"), ("many scripts", "multiscrittura"), ("CJK", "cjk"),
+                         ("abugidas", "abugida"), ("Arabic, Hebrew, Thaana", "destrorse"),
+                         ("Cyrillic, Greek, ...", "alfabeti"), ("random bytes", "malformato")]:
+        memoria(banco, caso, corpus)
+    for programma in ("lettrino", "lettrino-spazi"):
+        avvio(banco, programma, "hyperfine's empty input, no shell", None)
+        avvio(banco, programma, "an empty file", "vuoto")
+        avvio(banco, programma, "4 KiB of prose", "piccolo")
+    lettrino(banco, "256 MiB of white space, then a word, regular file", "{} < " + c("spazi256"), "`wc -l`",
+             f"wc -l < {c('spazi256')}")
+    lettrino(banco, "a 256 MiB word of あ, regular file", "{} < " + c("kana256"), "`wc -l`",
+             f"wc -l < {c('kana256')}")
+    lettrino(banco, "a 256 MiB word of 中, regular file", "{} < " + c("han256"), "`wc -l`",
+             f"wc -l < {c('han256')}")
+    lettrino(banco, "a 64 MiB word of `a`, regular file", "{} < " + c("lettera64"),
+             "`lettrino-spazi` over 64 MiB of lines of `a`", spazi(banco, "righe64"), 1.0, 1.3)
+    lettrino(banco, "a 64 MiB word of prose, regular file", "{} < " + c("parola64"),
+             "`lettrino-spazi` over the same prose with its spaces", spazi(banco, "prosa64"), 1.0, 2.0)
+    lettrino(banco, "a 64 MiB word of `a` through a pipe", f"cat {c('lettera64')} | {{}}",
+             "`wc -l` through the same pipe",
+             f"cat {c('lettera64')} | wc -l")
+    lettrino(banco, "a 64 MiB word of `a` through a stream socket", f"bench/presa {c('lettera64')} {{}}",
+             "`bench/presa` into `wc -l`", f"bench/presa {c('lettera64')} wc -l")
+
+
+def macchina(argomenti, banco):
+    modello = platform.processor() or platform.machine()
+    bandiere = set()
+    with open("/proc/cpuinfo") as f:
+        for linea in f:
+            chiave, _, valore = linea.partition(":")
+            if chiave.strip() == "model name":
+                modello = valore.strip()
+            elif chiave.strip() in ("flags", "Features"):
+                bandiere |= set(valore.split())
+    importanti = ["avx2", "avx512bw", "avx512vbmi"] if platform.machine() in ("x86_64", "AMD64") else ["asimd", "sve"]
+    compilatore = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    print(f"Machine: {modello}, {os.cpu_count()} CPUs, {len(os.sched_getaffinity(0))} allowed; "
+          f"{platform.system()} {platform.release()}; {compilatore}.  ")
+    print("CPU flags: " + ", ".join(f"{b} {'yes' if b in bandiere else 'no'}" for b in importanti) + ".  ")
+    scelte = [("this build", argomenti.nuclei), ("portable build", argomenti.nuclei_portabile),
+              (f"today's build ({argomenti.revisione})", argomenti.nuclei_oggi)]
+    note = [f"{nome} {n.split()[0]} (runs {' '.join(n.split()[1:])})" for nome, n in scelte if n.strip()]
+    if note:
+        print("Kernels chosen: " + "; ".join(note) + ".  ")
+    if banco.tutti:
+        print("Cores: no pinning, every row on all CPUs allowed.  ")
+    else:
+        print(f"Cores: rows marked 1 are pinned to CPU {banco.cpu} (`taskset -c {banco.cpu}` on both sides); "
+              "rows marked all run unpinned.  ")
+    print(f"Medians of {banco.giri} runs (start-up {banco.giri * 4}), in rounds of {GIRO} in turn; "
+          "ratio = time / time of the reference; "
+          f"today's build is revision {argomenti.revisione}, with its ratio to the same reference.\n")
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    for nome in ("giri", "lenti", "cpu", "tutti"):
+        p.add_argument("--" + nome, type=int, required=True)
+    for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi"):
+        p.add_argument("--" + nome, required=True)
+    for nome in ("nuclei", "nuclei-portabile", "nuclei-oggi"):
+        p.add_argument("--" + nome, default="")
+    a = p.parse_args()
+    with tempfile.TemporaryDirectory() as cartella:
+        banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, cartella)
+        righe(banco)
+    macchina(a, banco)
+    print("| case | cores | reference | reference | program | ratio | goal (must) | verdict | today's build |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for r in banco.righe:
+        print("| " + " | ".join(r) + " |")
+
+
+main()

@@ -1,0 +1,101 @@
+#!/bin/sh
+# lettrino-somma: on the reports of real runs, on counts that no double or
+# 64-bit integer holds, and on input that is not a report.
+# Usage: somma.sh BIN_DIR LETTRINO_SOMMA TEXT...
+set -eu
+bin=$1
+somma=$2
+shift 2
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+fallimenti=0
+
+sbaglia() {  # sbaglia WHAT: records a failed case
+    printf 'FAILED: %s\n' "$1" >&2
+    fallimenti=$((fallimenti + 1))
+}
+
+# The texts split into pieces of a few lines, one count per piece: added up,
+# the reports give the count of the whole. One text without a final line feed
+# makes the last piece end mid-line.
+cat "$@" >"$lavoro/tutto"
+printf 'Perché? Ωμέγα, ДОМ, 中文, senza a capo' >>"$lavoro/tutto"
+mkdir "$lavoro/pezzi"
+(cd "$lavoro/pezzi" && split -l 7 ../tutto pezzo.)
+for pezzo in "$lavoro"/pezzi/*; do "$bin/lettrino-spazi" <"$pezzo"; done >"$lavoro/rapporti"
+[ "$(wc -l <"$lavoro/rapporti")" -gt 20 ] || sbaglia "too few pieces to add up"
+[ "$("$somma" <"$lavoro/rapporti")" = "$("$bin/lettrino-spazi" <"$lavoro/tutto")" ] ||
+    sbaglia "pieces added up differ from the whole"
+# Reports of both programs mix.
+conto() {  # conto LINE REPORT: the count on that line of the report
+    printf '%s\n' "$2" | sed -n "$1s/^[A-Za-z]*: \([0-9]*\) *$/\1/p"
+}
+parola=$("$bin/lettrino" <"$lavoro/tutto")
+intero=$("$bin/lettrino-spazi" <"$lavoro/tutto")
+atteso=$(printf 'Vocali: %d \nConsonanti: %d' $(($(conto 1 "$parola") + $(conto 1 "$intero"))) \
+    $(($(conto 2 "$parola") + $(conto 2 "$intero"))))
+[ "$(printf '%s\n%s\n' "$parola" "$intero" | "$somma")" = "$atteso" ] || sbaglia "lettrino's report and another"
+
+# INPUT (printf %b escapes) and the report expected.
+while IFS='|' read -r ingresso vocali consonanti; do
+    uscita=$(printf %b "$ingresso" | "$somma") || { sbaglia "refused: $ingresso"; continue; }
+    [ "$uscita" = "$(printf 'Vocali: %s \nConsonanti: %s' "$vocali" "$consonanti")" ] ||
+        sbaglia "$ingresso gave $uscita"
+    # The exact bytes, the space at the end of the first line included.
+    [ "$(printf %b "$ingresso" | "$somma" | od -An -c | tr -s ' ')" = \
+        "$(printf 'Vocali: %s \nConsonanti: %s\n' "$vocali" "$consonanti" | od -An -c | tr -s ' ')" ] ||
+        sbaglia "$ingresso: bytes differ"
+done <<'CASI'
+|0|0
+Vocali: 3 \nConsonanti: 1\n|3|1
+Vocali: 3 \nConsonanti: 1|3|1
+Vocali: 0 \nConsonanti: 0\nVocali: 0 \nConsonanti: 0\n|0|0
+Vocali: 4294967296 \nConsonanti: 4294967295\nVocali: 4294967296 \nConsonanti: 1\n|8589934592|4294967296
+Vocali: 9007199254740993 \nConsonanti: 1\nVocali: 9007199254740993 \nConsonanti: 2\n|18014398509481986|3
+Vocali: 9223372036854775807 \nConsonanti: 9223372036854775807\nVocali: 9223372036854775807 \nConsonanti: 2\n|18446744073709551614|9223372036854775809
+Vocali: 18446744073709551615 \nConsonanti: 99999999999999999999\nVocali: 1 \nConsonanti: 1\n|18446744073709551616|100000000000000000000
+Vocali: 007 \nConsonanti: 000\n|7|0
+CASI
+
+# A thousand reports of 2^63 - 1 each.
+i=0
+while [ $i -lt 1000 ]; do
+    printf 'Vocali: 9223372036854775807 \nConsonanti: 1\n'
+    i=$((i + 1))
+done >"$lavoro/mille"
+[ "$("$somma" <"$lavoro/mille")" = "$(printf 'Vocali: 9223372036854775807000 \nConsonanti: 1000')" ] ||
+    sbaglia "a thousand reports"
+
+# INPUT (printf %b escapes) and the line the error names: exit 1, the error on
+# standard error, nothing on standard output.
+while IFS='|' read -r ingresso riga; do
+    stato=0
+    printf %b "$ingresso" | "$somma" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
+    [ "$stato" -eq 1 ] || sbaglia "$ingresso: exit $stato"
+    [ ! -s "$lavoro/uscita" ] || sbaglia "$ingresso: wrote $(cat "$lavoro/uscita")"
+    grep -q "^lettrino-somma: line $riga: " "$lavoro/errore" || sbaglia "$ingresso: error $(cat "$lavoro/errore")"
+done <<'CASI'
+Vocali: 3\nConsonanti: 1\n|1
+Vocali:  3 \nConsonanti: 1\n|1
+vocali: 3 \nConsonanti: 1\n|1
+Vocali: 1e3 \nConsonanti: 1\n|1
+Vocali: -1 \nConsonanti: 1\n|1
+Vocali:  \nConsonanti: 1\n|1
+Consonanti: 1\nVocali: 3 \n|1
+Vocali: 3 \nConsonanti: 1 \n|2
+Vocali: 3 \nConsonanti: +1\n|2
+Vocali: 3 \nConsonanti: 1\r\n|2
+Vocali: 3 \nConsonanti: \n|2
+Vocali: 3 \nVocali: 3 \n|2
+Vocali: 3 \nConsonanti: 1\n\n|3
+Vocali: 3 \nConsonanti: 1\nVocali: 3 \nConsonanti: 1\nciao\n|5
+Vocali: 3 \n|1
+Vocali: 3 \nConsonanti: 1\nVocali: 3 \n|3
+CASI
+
+stato=0
+"$somma" file </dev/null >/dev/null 2>&1 || stato=$?
+[ "$stato" -eq 2 ] || sbaglia "an argument: exit $stato"
+
+[ "$fallimenti" -eq 0 ] || exit 1
+echo "all cases passed"
