@@ -434,8 +434,7 @@ void leggeComeCat(const std::string& programma, const std::string& atteso) {
 
 TEST(Diretto, LettrinoLeggeUnIngressoODirect) { leggeComeCat(lettrinoParola, rapporto(3, 1)); }
 
-// Passes once lettrino-spazi reads into aligned buffers.
-TEST(Diretto, DISABLED_LettrinoSpaziLeggeUnIngressoODirect) {
+TEST(Diretto, LettrinoSpaziLeggeUnIngressoODirect) {
     const auto conteggio = modello::righe(testoLungo(), testoLungo().size());
     leggeComeCat(lettrinoSpazi, rapporto(conteggio.vocali, conteggio.consonanti));
 }
@@ -456,8 +455,7 @@ TEST(Pila, LettrinoGiraConUnaPilaDi32KiB) {
     EXPECT_EQ(esito.uscita, rapporto(3, 1));
 }
 
-// Passes once lettrino-spazi keeps its line buffer off the stack.
-TEST(Pila, DISABLED_LettrinoSpaziGiraConUnaPilaDi32KiB) {
+TEST(Pila, LettrinoSpaziGiraConUnaPilaDi32KiB) {
     const auto conteggio = modello::righe(testoLungo(), testoLungo().size());
     const Esito esito = conPilaPiccola(lettrinoSpazi, testoLungo());
     escePulito(esito);
