@@ -128,10 +128,10 @@ struct Tratto {
 };
 
 // The run trattoSenzaSpazi finds and its characters, in one pass over the
-// block where it is ASCII, as the words of most text are.
+// block where it is printable ASCII, as the words of most text are.
 inline Tratto trattoDiParola(const Finestra& f, std::size_t quanti) {
     const unsigned char* p = byteDa(f);
-    if (const std::size_t ascii = asciiSenzaSpazi(p, std::min(f.fine - f.inizio, quanti)); ascii > 0) {
+    if (const std::size_t ascii = stampabili(p, std::min(f.fine - f.inizio, quanti)); ascii > 0) {
         return {ascii, ascii};
     }
     const std::size_t n = trattoSenzaSpazi(f, quanti);

@@ -44,21 +44,19 @@ inline bool tuttoAscii(const unsigned char* p, std::size_t n) {
     return true;
 }
 
-// How many bytes from the start of p[0, n) are ASCII and no white space,
-// in whole chunks: one byte is one character there, so the words of most
-// text need neither the kernel's search nor a count. Branch-free within a
-// chunk, for vector code.
-inline std::size_t asciiSenzaSpazi(const unsigned char* p, std::size_t n) {
+// How many bytes from the start of p[0, n) are printable ASCII (21 to 7E,
+// and 7F), in whole chunks: no white space, and one byte is one character,
+// so the words of most text need neither the kernel's search nor a count.
+// The test is a minimum of the bytes shifted into the unsigned range, which
+// the compiler turns into a vector instruction; control bytes take the
+// general way.
+inline std::size_t stampabili(const unsigned char* p, std::size_t n) {
     constexpr std::size_t pezzo = 128;
     std::size_t i = 0;
     for (; i + pezzo <= n; i += pezzo) {
-        unsigned char altro = 0;  // byte-wide, so that the vectors hold 16 or 32 lanes
-        for (std::size_t k = 0; k < pezzo; ++k) {
-            const unsigned char b = p[i + k];
-            altro |= static_cast<unsigned char>((eSpazioAscii(b) ? 0x80U : 0U) | b);
-        }
-        altro &= 0x80U;
-        if (altro != 0) break;
+        unsigned char minimo = 0xFF;
+        for (std::size_t k = 0; k < pezzo; ++k) minimo = std::min(minimo, static_cast<unsigned char>(p[i + k] ^ 0x80U));
+        if (minimo <= (0x20U ^ 0x80U)) break;
     }
     return i;
 }
