@@ -374,3 +374,29 @@ TEST(Parola, LunghiTrattiDiLettereChePotrebberoEssereSpazi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Parola, LunghiTrattiDiAsciiStampabile) {
+    // Printable ASCII goes a chunk at a time: words about a chunk's length,
+    // control bytes and DEL inside, every kind of white space after, and the
+    // limit anywhere in them.
+    for (const std::size_t n : {127U, 128U, 129U, 255U, 256U, 300U, 1000U}) {
+        for (const std::string& dentro :
+             {std::string(), std::string("\x01"), std::string("\x7F"), std::string(1, '\0')}) {
+            std::string parola;
+            for (std::size_t i = 0; i < n; ++i) parola += static_cast<char>('!' + i % 94);
+            if (!dentro.empty()) parola[n / 2] = dentro[0];
+            for (const std::string spazio : {" ", "\t", "\r", "\xC2\xA0", "\xE3\x80\x80"}) {
+                verifica({parola + spazio + "resto", parola, n + spazio.size()});
+            }
+            for (const std::size_t limite : {std::size_t{1}, std::size_t{127}, std::size_t{128}, n - 1, n, n + 1}) {
+                const std::string ingresso = parola + " resto";
+                verifica({ingresso, parola.substr(0, std::min(limite, n)), std::min(limite, n + 1)},
+                         static_cast<std::int64_t>(limite));
+            }
+        }
+    }
+}
+
+}  // namespace
