@@ -1,8 +1,9 @@
 #pragma once
 
-// The word reader's scans of a block: past leading ASCII white space, and
-// to the first white space of a word, exactly, with the kernel finding the
-// bytes that may start it.
+// The word reader's scans of a block: past leading ASCII white space, over
+// printable ASCII, and to the first white space of any word, exactly, with
+// the kernel finding the bytes that may start it. Portable loops the
+// compiler turns into vector code.
 
 #include <algorithm>
 #include <cstddef>
