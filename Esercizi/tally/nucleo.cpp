@@ -30,6 +30,8 @@ constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nuc
 
 // __builtin_cpu_supports also asks whether the system saves the AVX state.
 bool haAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
+#elif LETTRINO_NUCLEI_NEON
+constexpr Nucleo neon{"neon", nucleo::contaNeon, nucleo::contaCaratteriNeon, nucleo::primoForseSpazioNeon};
 #endif
 
 }  // namespace
@@ -44,6 +46,9 @@ std::span<const Nucleo> nucleiEseguibili() noexcept {
     static const std::array<Nucleo, 3> tutti{portabile, sse2, avx2};
     static const std::size_t quanti = haAvx2() ? 3 : 2;  // SSE2 is part of x86-64
     return {tutti.data(), quanti};
+#elif LETTRINO_NUCLEI_NEON
+    static const std::array<Nucleo, 2> tutti{portabile, neon};  // every AArch64 CPU has NEON
+    return tutti;
 #else
     static const std::array<Nucleo, 1> tutti{portabile};
     return tutti;

@@ -38,5 +38,9 @@ Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t contaCaratteriAvx2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept;
 
+Conteggio contaNeon(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriNeon(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioNeon(const unsigned char* p, std::size_t n) noexcept;
+
 }  // namespace nucleo
 }  // namespace lettrino

@@ -2,6 +2,8 @@
 // The AVX2 kernels, chosen at run time where the CPU has AVX2: 32 bytes at a
 // time. This file alone is compiled with -mavx2.
 
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #include <array>
@@ -154,3 +156,5 @@ std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept
 }
 
 }  // namespace lettrino::nucleo
+
+#endif

@@ -1,5 +1,7 @@
 // The SSE2 kernels, the x86-64 baseline: 16 bytes at a time.
 
+#if defined(__x86_64__)
+
 #include <emmintrin.h>
 
 #include "nucleo.hpp"
@@ -58,3 +60,5 @@ std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept
 }
 
 }  // namespace lettrino::nucleo
+
+#endif
