@@ -2,22 +2,7 @@
 
 #include <array>
 
-#include "scalare.hpp"
-#include "spazi.hpp"
-
 namespace lettrino {
-
-namespace nucleo {
-
-Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept { return contaScalare(p, 0, n, n); }
-
-std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexcept {
-    return caratteriScalare(p, 0, n, n);
-}
-
-std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept { return primoForseSpazio(p, n); }
-
-}  // namespace nucleo
 
 namespace {
 
