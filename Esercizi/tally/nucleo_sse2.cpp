@@ -13,11 +13,13 @@ namespace {
 
 struct Sse2 {
     using Vettore = __m128i;
+    using Confronto = __m128i;
+    using Maschera = std::uint32_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
 
     static Vettore carica(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const Vettore*>(p)); }
     static Vettore ripeti(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
-    static std::uint32_t maschera(Vettore v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+    static Maschera maschera(Vettore v) { return static_cast<Maschera>(_mm_movemask_epi8(v)); }
 
     // Bytes in [minimo, minimo + quanti): shifted so that the range starts
     // at the lowest signed byte, then one signed compare.
@@ -25,8 +27,33 @@ struct Sse2 {
         const Vettore spostato = _mm_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm_cmplt_epi8(spostato, ripeti(static_cast<unsigned char>(0x80 + quanti)));
     }
+    static Vettore e(Vettore a, Vettore b) { return _mm_and_si128(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
+    static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
+    static Vettore scegli(Confronto c, Vettore a, Vettore b) { return o(e(c, a), eNon(b, c)); }
+    static Confronto dispariInCoppia(Confronto c) { return _mm_srai_epi16(c, 15); }
+
+    static Vettore codici(Vettore a, Vettore b, Vettore c) {
+        const Vettore sei = _mm_set1_epi16(0x3F);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, _mm_set1_epi16(0x0F)), 12),
+                                         _mm_slli_epi16(_mm_and_si128(b, sei), 6)),
+                            _mm_and_si128(c, sei));
+    }
+    // No gather: a load per lane, every lane, so that no branch depends on
+    // where the sequences are.
+    static Maschera lettere(Vettore codici, Confronto valide) {
+        alignas(16) std::uint16_t punti[8];
+        alignas(16) std::uint16_t ok[8];
+        _mm_store_si128(reinterpret_cast<Vettore*>(punti), codici);
+        _mm_store_si128(reinterpret_cast<Vettore*>(ok), valide);
+        Maschera trovate = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            const unsigned c = punti[k];
+            trovate |= static_cast<Maschera>((lettereBmp[c >> 6] >> (c & 63U)) & ok[k] & 1U) << k;
+        }
+        return trovate;
+    }
 
     static Vettore zero() { return _mm_setzero_si128(); }
     static std::int64_t somma(Vettore contatori) {
@@ -44,7 +71,6 @@ struct Sse2 {
         if (maschera(v) == 0) return {0, 0};  // ASCII: the common case, and the cheap one
         return {maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
     }
-    static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
 };
 
 }  // namespace
