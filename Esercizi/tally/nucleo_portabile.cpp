@@ -24,77 +24,61 @@ constexpr Parola vocaliAscii(Parola bassi) {
 }
 constexpr Parola lettereAscii(Parola bassi) { return tra7(bassi | ogniByte(0x20), 'a', 26); }
 
-// The consonants that start at the lead bytes t of the word w at p, bassi
-// being its low seven bits. Well-formed sequences of the common leads of
-// testeSempreLettere, C4-CA and D0-D1 (Latin extensions, Cyrillic), E5-E9
-// and EB-EC (CJK ideographs, Hangul), are letters: a mask, counted with the
-// ASCII letters. Other well-formed sequences of two bytes, and of three
-// whose lead puts no limit on the second byte, are one lookup each in
-// lettereBmp; the leads left (E0, ED, F0-FF) are decoded.
-struct ConsonantiDaTeste {
-    Parola sempre;
-    std::int64_t altre;
-};
-
-inline ConsonantiDaTeste consonantiDaTeste(const unsigned char* p, Parola bassi, Parola t) {
-    const Parola seguito = continuazioni(carica64(p + 1));
-    const Parola testeDue = tra7(bassi, 0x42, 0x1E) & t;
-    const Parola testeTre = (tra7(bassi, 0x61, 0x0C) | tra7(bassi, 0x6E, 2)) & t;
-    const Parola due = testeDue & seguito;
-    const Parola tre = testeTre == 0 ? 0 : testeTre & seguito & continuazioni(carica64(p + 2));
-    ConsonantiDaTeste c{
-        ((tra7(bassi, 0x44, 7) | tra7(bassi, 0x50, 2)) & due) | ((tra7(bassi, 0x65, 5) | tra7(bassi, 0x6B, 2)) & tre),
-        0};
-    for (Parola quali = due & ~c.sempre; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + primoByte(quali);
-        c.altre += static_cast<std::int64_t>((lettereBmp[q[0] & 0x1FU] >> (q[1] & 0x3FU)) & 1U);
-    }
-    for (Parola quali = tre & ~c.sempre; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + primoByte(quali);
-        const unsigned parola = ((q[0] & 0x0FU) << 6) | (q[1] & 0x3FU);
-        c.altre += static_cast<std::int64_t>((lettereBmp[parola] >> (q[2] & 0x3FU)) & 1U);
-    }
-    for (Parola altri = t & ~(testeDue | testeTre); altri != 0; altri &= altri - 1) {
-        c.altre += consonanteDaTesta4(p + primoByte(altri)) ? 1 : 0;
-    }
-    return c;
+// Out of line: inlined into the loop of masks, the byte loop gets fewer
+// registers and runs slower.
+[[gnu::noinline]] Conteggio contaByte(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n) {
+    return contaScalare(p, da, a, n);
 }
 
 }  // namespace
 
+// ASCII is counted a 64-byte block at a time, by masks. Blocks with other
+// bytes are counted byte by byte: in text of other scripts the loop's
+// branches follow the pattern of the sequences, and cost less than masks and
+// lookups of the lead bytes would.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t oltre = 3;  // a lead byte may look this far past its word
+    constexpr std::size_t parolePerBlocco = 8;
+    constexpr std::size_t byteBlocco = parolePerBlocco * byteParola;
+    constexpr std::size_t bloccoLento = 4;
     std::int64_t vocali = 0;
-    std::int64_t lettere = 0;  // ASCII letters, and the consonants of ConsonantiDaTeste::sempre
-    std::int64_t altre = 0;    // the other consonants beyond ASCII
+    std::int64_t lettere = 0;
+    Conteggio altri;  // the blocks counted byte by byte
     std::size_t i = 0;
-    // Each word adds at most 1 to a byte counter, emptied before it overflows.
-    while (i + byteParola + oltre <= n) {
+    while (i + byteBlocco <= n) {
+        // A block adds at most parolePerBlocco to each byte counter, emptied
+        // before it could overflow.
         Parola contaVocali = 0;
         Parola contaLettere = 0;
-        for (std::size_t k = 0; k < 255 && i + byteParola + oltre <= n; ++k, i += byteParola) {
-            const Parola w = carica64(p + i);
-            if ((w & alti) == 0) {  // ASCII: the common case, and the cheap one
-                contaVocali += unoPerByte(vocaliAscii(w));
-                contaLettere += unoPerByte(lettereAscii(w));
+        constexpr std::size_t bloccoMassimo = 255 / parolePerBlocco;
+        const std::size_t blocchi = (n - i) / byteBlocco < bloccoMassimo ? (n - i) / byteBlocco : bloccoMassimo;
+        for (std::size_t b = 0; b < blocchi; ++b, i += byteBlocco) {
+            Parola w[parolePerBlocco];
+            Parola alto = 0;
+            for (std::size_t k = 0; k < parolePerBlocco; ++k) {
+                w[k] = carica64(p + i + k * byteParola);
+                alto |= w[k];
+            }
+            if ((alto & alti) != 0) {
+                // Text seldom changes script within a few blocks: they go
+                // byte by byte too, in one run.
+                const std::size_t quanti = blocchi - b < bloccoLento ? blocchi - b : bloccoLento;
+                const Conteggio c = contaByte(p, i, i + quanti * byteBlocco, n);
+                altri.vocali += c.vocali;
+                altri.consonanti += c.consonanti;
+                b += quanti - 1;
+                i += (quanti - 1) * byteBlocco;
                 continue;
             }
-            const Parola bassi = w & ~alti;
-            const Parola ascii = ~w & alti;
-            Parola lettera = lettereAscii(bassi) & ascii;
-            if (const Parola t = teste(w, bassi); t != 0) {
-                const ConsonantiDaTeste c = consonantiDaTeste(p + i, bassi, t);
-                lettera |= c.sempre;
-                altre += c.altre;
+            for (const Parola parola : w) {
+                contaVocali += unoPerByte(vocaliAscii(parola));
+                contaLettere += unoPerByte(lettereAscii(parola));
             }
-            contaVocali += unoPerByte(vocaliAscii(bassi) & ascii);
-            contaLettere += unoPerByte(lettera);
         }
         vocali += somma(contaVocali);
         lettere += somma(contaLettere);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
-    return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
+    return {vocali + altri.vocali + coda.vocali, lettere - vocali + altri.consonanti + coda.consonanti};
 }
 
 // The bytes less, for each well-formed sequence, the bytes after its lead.
