@@ -37,54 +37,49 @@ struct Avx512 {
     static Confronto o(Confronto a, Confronto b) { return a | b; }
     static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }
     static Confronto uguale(Vettore v, unsigned char b) { return _mm512_cmpeq_epi8_mask(v, ripeti(b)); }
-    static Vettore scegli(Confronto c, Vettore a, Vettore b) { return _mm512_mask_blend_epi8(c, b, a); }
-    static Confronto dispariInCoppia(Confronto c) {
-        const Confronto dispari = c & 0xAAAAAAAAAAAAAAAAULL;
-        return dispari | (dispari >> 1U);
-    }
 
-    static Vettore codici(Vettore a, Vettore b, Vettore c) {
-        const Vettore sei = _mm512_set1_epi16(0x3F);
-        return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(a, _mm512_set1_epi16(0x0F)), 12),
-                                               _mm512_slli_epi16(_mm512_and_si512(b, sei), 6)),
-                               _mm512_and_si512(c, sei));
+    // Rows of 256 code points, two vpshufb tables (see Avx2).
+    static constexpr bool righe = true;
+    static constexpr unsigned puntiRiga = 256;
+    struct Riga {
+        Vettore basso;
+        Vettore alto;
+    };
+    static Vettore tabella16(const std::uint8_t* r) {
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
     }
-    // Two gathers of sixteen 32-bit words of the bitmap, word c >> 5 for the
-    // code point c, each lane then tested for its bit.
-    static Maschera lettere(Vettore codici, Confronto valide) {
-        const auto* parole = reinterpret_cast<const int*>(lettereBmp.data());
-        const __mmask32 ok = _mm512_test_epi16_mask(_mm512_movm_epi8(valide), _mm512_set1_epi16(0xFF));
-        const Vettore bassi = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(codici));
-        const Vettore alti = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(codici, 1));
-        const auto cerca = [parole](Vettore punti, __mmask16 quali) {
-            const Vettore parola = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), quali,
-                                                               _mm512_srli_epi32(punti, 5), parole, sizeof(int));
-            const Vettore bit = _mm512_sllv_epi32(_mm512_set1_epi32(1), _mm512_and_si512(punti, _mm512_set1_epi32(31)));
-            return static_cast<Maschera>(_mm512_mask_test_epi32_mask(quali, parola, bit));
-        };
-        return cerca(bassi, static_cast<__mmask16>(ok)) | cerca(alti, static_cast<__mmask16>(ok >> 16U)) << 16U;
+    static Riga riga(const std::uint8_t* r) { return {tabella16(r), tabella16(r + 16)}; }
+    // The 16-bit shifts move bits across bytes only where the masks drop them.
+    static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
+        const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(3)), 3),
+                                               _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7)));
+        const Vettore byte = _mm512_or_si512(_mm512_shuffle_epi8(r.basso, _mm512_adds_epu8(indici, ripeti(0x70))),
+                                             _mm512_shuffle_epi8(r.alto, _mm512_sub_epi8(indici, ripeti(16))));
+        const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
+        return _mm512_test_epi8_mask(byte, bit);
     }
 
     static Vettore zero() { return _mm512_setzero_si512(); }
     static std::int64_t somma(Vettore contatori) { return _mm512_reduce_add_epi64(_mm512_sad_epu8(contatori, zero())); }
 
+    static Vettore conta(Vettore contatori, Confronto c) {
+        return _mm512_mask_add_epi8(contatori, c, contatori, ripeti(1));
+    }
+    static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
     // Byte classes by their nibbles, as in the AVX2 kernel.
-    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
-        const Vettore v = carica(p);
+    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore nibble = ripeti(0x0F);
-        const auto tabella16 = [](const std::uint8_t* byte) {
-            return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(byte)));
-        };
         const Vettore classi =
             _mm512_and_si512(_mm512_shuffle_epi8(tabella16(tabelleNibble.basso.data()), _mm512_and_si512(v, nibble)),
                              _mm512_shuffle_epi8(tabella16(tabelleNibble.alto.data()),
                                                  _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)));
-        const Vettore uno = ripeti(1);
-        vocali = _mm512_mask_add_epi8(vocali, _mm512_test_epi8_mask(classi, ripeti(bitVocali)), vocali, uno);
-        lettere = _mm512_mask_add_epi8(lettere, _mm512_test_epi8_mask(classi, ripeti(bitLettere)), lettere, uno);
-        const Maschera teste = nellIntervallo(v, 0xC2, 0x3E);
-        if (teste == 0) return {0, 0};
-        return {teste, _mm512_mask_test_epi8_mask(teste, classi, ripeti(bitSempre))};
+        // A class's bits, whichever is set, as 1: no mask register on the ASCII path.
+        const auto uno = [&classi](std::uint8_t bit) {
+            return _mm512_min_epu8(_mm512_and_si512(classi, ripeti(bit)), ripeti(1));
+        };
+        vocali = _mm512_add_epi8(vocali, uno(bitVocali));
+        lettere = _mm512_add_epi8(lettere, uno(bitLettere));
+        return _mm512_test_epi8_mask(classi, ripeti(bitSempre));
     }
 };
 
