@@ -47,5 +47,9 @@ Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept;
 std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept;
 
+Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+
 }  // namespace nucleo
 }  // namespace lettrino

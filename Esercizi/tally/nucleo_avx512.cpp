@@ -1,98 +1,19 @@
 // The AVX-512 kernels (F and BW), chosen at run time where the CPU has them
-// and the system saves their registers: 64 bytes at a time, a block a
-// vector, compares into mask registers. This file alone is compiled for them.
+// and the system saves their registers. This file alone is compiled for them.
 
-// GCC 12 warns that its own headers read an uninitialized vector, the
-// undefined one they start some intrinsics from.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-
+#include "avx512.hpp"
 #include "nucleo.hpp"
-#include "vettoriale.hpp"
 
 namespace lettrino::nucleo {
 
-namespace {
-
-struct Avx512 {
-    using Vettore = __m512i;
-    using Confronto = __mmask64;
-    using Maschera = std::uint64_t;
-    static constexpr std::size_t larghezza = sizeof(Vettore);
-
-    static Vettore carica(const unsigned char* p) { return _mm512_loadu_si512(p); }
-    static Vettore ripeti(unsigned char b) { return _mm512_set1_epi8(static_cast<char>(b)); }
-    static Maschera maschera(Confronto c) { return c; }
-
-    static Confronto nellIntervallo(Vettore v, unsigned char minimo, unsigned char quanti) {
-        return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, ripeti(minimo)), ripeti(quanti));
-    }
-    static Confronto e(Confronto a, Confronto b) { return a & b; }
-    static Confronto o(Confronto a, Confronto b) { return a | b; }
-    static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }
-    static Confronto uguale(Vettore v, unsigned char b) { return _mm512_cmpeq_epi8_mask(v, ripeti(b)); }
-
-    // Rows of 256 code points, two vpshufb tables (see Avx2).
-    static constexpr bool righe = true;
-    static constexpr unsigned puntiRiga = 256;
-    struct Riga {
-        Vettore basso;
-        Vettore alto;
-    };
-    static Vettore tabella16(const std::uint8_t* r) {
-        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
-    }
-    static Riga riga(const std::uint8_t* r) { return {tabella16(r), tabella16(r + 16)}; }
-    // The 16-bit shifts move bits across bytes only where the masks drop them.
-    static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
-        const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(3)), 3),
-                                               _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7)));
-        const Vettore byte = _mm512_or_si512(_mm512_shuffle_epi8(r.basso, _mm512_adds_epu8(indici, ripeti(0x70))),
-                                             _mm512_shuffle_epi8(r.alto, _mm512_sub_epi8(indici, ripeti(16))));
-        const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
-        return _mm512_test_epi8_mask(byte, bit);
-    }
-
-    static Vettore zero() { return _mm512_setzero_si512(); }
-    static std::int64_t somma(Vettore contatori) { return _mm512_reduce_add_epi64(_mm512_sad_epu8(contatori, zero())); }
-
-    static Vettore conta(Vettore contatori, Confronto c) {
-        return _mm512_mask_add_epi8(contatori, c, contatori, ripeti(1));
-    }
-    static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
-    // Byte classes by their nibbles, as in the AVX2 kernel.
-    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
-        const Vettore nibble = ripeti(0x0F);
-        const Vettore classi =
-            _mm512_and_si512(_mm512_shuffle_epi8(tabella16(tabelleNibble.basso.data()), _mm512_and_si512(v, nibble)),
-                             _mm512_shuffle_epi8(tabella16(tabelleNibble.alto.data()),
-                                                 _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)));
-        // A class's bits, whichever is set, as 1: no mask register on the ASCII path.
-        const auto uno = [&classi](std::uint8_t bit) {
-            return _mm512_min_epu8(_mm512_and_si512(classi, ripeti(bit)), ripeti(1));
-        };
-        vocali = _mm512_add_epi8(vocali, uno(bitVocali));
-        lettere = _mm512_add_epi8(lettere, uno(bitLettere));
-        return _mm512_test_epi8_mask(classi, ripeti(bitSempre));
-    }
-};
-
-}  // namespace
-
-Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Avx512>(p, n); }
+Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Avx512<false>>(p, n); }
 
 std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept {
-    return contaCaratteriVettoriale<Avx512>(p, n);
+    return contaCaratteriVettoriale<Avx512<false>>(p, n);
 }
 
 std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazioVettoriale<Avx512>(p, n);
+    return primoForseSpazioVettoriale<Avx512<false>>(p, n);
 }
 
 }  // namespace lettrino::nucleo
