@@ -66,10 +66,10 @@ struct Elenco {
 };
 
 Elenco elenca() noexcept {
-    Elenco elenco{};
-    for (std::size_t i = 0; i < quanteVoci; ++i) elenco.nuclei[i] = voci[i].nucleo;
-    while (elenco.eseguibili < quanteVoci && voci[elenco.eseguibili].eseguibile()) ++elenco.eseguibili;
-    return elenco;
+    Elenco fatto{};
+    for (std::size_t i = 0; i < quanteVoci; ++i) fatto.nuclei[i] = voci[i].nucleo;
+    while (fatto.eseguibili < quanteVoci && voci[fatto.eseguibili].eseguibile()) ++fatto.eseguibili;
+    return fatto;
 }
 
 const Elenco& elenco() noexcept {
