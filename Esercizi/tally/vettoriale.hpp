@@ -277,8 +277,10 @@ template <class V>
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
-            conta.altre = V::conta(conta.altre, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
+            if (V::maschera(sempre) != 0) {  // of one length a whole text long, most often
+                const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
+                conta.altre = V::conta(conta.altre, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
+            }
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
             auto resto = quali;
             if constexpr (V::righe) {
@@ -286,13 +288,15 @@ template <class V>
                     const Trovate<V> t = inFinestra(finestra, v, uno, due);
                     conta.altre = V::conta(conta.altre, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
-                    // A window that takes nothing is dropped: text without one (random bytes) skips the look.
-                    if (V::maschera(V::e(t.dentro, quali)) == 0) finestra.lunghezza = 0;
                 }
             }
             const auto quattro = V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoDue);
             if (V::maschera(V::o(resto, quattro)) == 0) continue;
-            if (const Bit r = V::maschera(resto); r != 0) altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
+            if (const Bit r = V::maschera(resto); r != 0) {
+                // A window that took nothing is dropped: text without one (random bytes) skips the look.
+                if (r == Bit{V::maschera(quali)}) finestra.lunghezza = 0;
+                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
+            }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
         }
     }
