@@ -261,17 +261,24 @@ template <class V>
 // sequence is well formed; and the other sequences of two and three bytes by
 // the window of the vector before, which takes in most of them. The rest
 // (the sequences it leaves, those of four bytes) take the branches. Stops at
-// an ASCII block or at fine, and says where. A function of its own, so that
-// the loop over ASCII blocks keeps its registers.
+// an ASCII block or at fine, and says where.
 template <class V>
-[[gnu::noinline]] std::size_t contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V>& c,
-                                         Finestra<V>& finestra, std::int64_t& altre) {
-    Contatori<V> conta = c;
+struct Misti {
+    Contatori<V> conta;
+    std::size_t fine;  // of the blocks counted
+};
+
+template <class V>
+[[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
+                                      Finestra<V>& finestra, std::int64_t& altre) {
+    auto vocali = conta.vocali;  // locals: see contaAscii
+    auto lettere = conta.lettere;
+    auto oltreAscii = conta.altre;
     for (; i < fine && !bloccoAscii<V>(p + i); i += byteBlocco) {
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
-            const auto sempre = V::classifica(v, conta.vocali, conta.lettere);
+            const auto sempre = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
             const auto uno = V::carica(q + 1);
             const auto due = V::carica(q + 2);
@@ -279,14 +286,14 @@ template <class V>
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
             if (V::maschera(sempre) != 0) {  // of one length a whole text long, most often
                 const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
-                conta.altre = V::conta(conta.altre, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
+                oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             }
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
             auto resto = quali;
             if constexpr (V::righe) {
                 if (finestra.lunghezza != 0) {
                     const Trovate<V> t = inFinestra(finestra, v, uno, due);
-                    conta.altre = V::conta(conta.altre, V::e(t.lettere, quali));
+                    oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
                 }
             }
@@ -300,12 +307,26 @@ template <class V>
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
         }
     }
-    c = conta;
-    return i;
+    return {{vocali, lettere, oltreAscii}, i};
 }
 
-// ASCII blocks here, the others in contaMisti; see scalare.hpp for why
-// positions suffice.
+// Counts the ASCII blocks from p + i on, up to the first other one or fine,
+// and says where it stopped: a loop of its own, with no call in it, keeps
+// its constants and counters in registers.
+template <class V>
+[[gnu::noinline]] Misti<V> contaAscii(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta) {
+    auto vocali = conta.vocali;  // locals, which GCC keeps in registers where it would not the members
+    auto lettere = conta.lettere;
+    for (; i < fine && bloccoAscii<V>(p + i); i += byteBlocco) {
+        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            V::classifica(V::carica(p + i + k), vocali, lettere);
+        }
+    }
+    return {{vocali, lettere, conta.altre}, i};
+}
+
+// ASCII blocks in contaAscii, the others in contaMisti; see scalare.hpp for
+// why positions suffice.
 template <class V>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     constexpr std::size_t oltre = 3;  // a lead byte may look this far past its block
@@ -321,14 +342,14 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
         Contatori<V> c{V::zero(), V::zero(), V::zero()};
         const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
         while (i < fine) {
-            if (!bloccoAscii<V>(p + i)) {
-                i = contaMisti<V>(p, i, fine, c, finestra, altre);
-                continue;
-            }
-            for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-                V::classifica(V::carica(p + i + k), c.vocali, c.lettere);
-            }
-            i += byteBlocco;
+            // Counters in and out by value: with their address taken, the loops would keep them in memory.
+            const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
+            c = ascii.conta;
+            i = ascii.fine;
+            if (i == fine) break;
+            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, altre);
+            c = misti.conta;
+            i = misti.fine;
         }
         vocali += V::somma(c.vocali);
         lettere += V::somma(c.lettere);
