@@ -23,6 +23,9 @@ bool haAvx512() noexcept {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
 }
 #endif
+#if LETTRINO_NUCLEO_AVX512VBMI
+bool haAvx512Vbmi() noexcept { return haAvx512() && __builtin_cpu_supports("avx512vbmi"); }
+#endif
 
 constexpr Voce voci[] = {
     {{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile, nucleo::primoForseSpazioPortabile}, sempre},
@@ -34,6 +37,10 @@ constexpr Voce voci[] = {
 #endif
 #if LETTRINO_NUCLEO_AVX512
     {{"avx512", nucleo::contaAvx512, nucleo::contaCaratteriAvx512, nucleo::primoForseSpazioAvx512}, haAvx512},
+#endif
+#if LETTRINO_NUCLEO_AVX512VBMI
+    {{"avx512vbmi", nucleo::contaAvx512Vbmi, nucleo::contaCaratteriAvx512Vbmi, nucleo::primoForseSpazioAvx512Vbmi},
+     haAvx512Vbmi},
 #endif
 #if LETTRINO_NUCLEO_NEON
     {{"neon", nucleo::contaNeon, nucleo::contaCaratteriNeon, nucleo::primoForseSpazioNeon}, sempre},  // AArch64

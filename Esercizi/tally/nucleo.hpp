@@ -47,6 +47,10 @@ Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept;
 std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept;
 
+Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+
 Conteggio contaNeon(const unsigned char* p, std::size_t n) noexcept;
 std::size_t contaCaratteriNeon(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioNeon(const unsigned char* p, std::size_t n) noexcept;

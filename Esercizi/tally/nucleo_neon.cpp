@@ -12,7 +12,7 @@ namespace lettrino::nucleo {
 
 namespace {
 
-// A 16-bit lane's first byte is its low one (see vettoriale.hpp).
+// The rows are read from lettereBmp as bytes, in the order x86 reads them.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 struct Neon {
@@ -41,46 +41,34 @@ struct Neon {
     static Vettore o(Vettore a, Vettore b) { return vorrq_u8(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return vbicq_u8(a, b); }
     static Confronto uguale(Vettore v, unsigned char b) { return vceqq_u8(v, ripeti(b)); }
-    static Vettore scegli(Confronto c, Vettore a, Vettore b) { return vbslq_u8(c, a, b); }
-    static Confronto dispariInCoppia(Confronto c) {
-        return vreinterpretq_u8_s16(vshrq_n_s16(vreinterpretq_s16_u8(c), 15));
-    }
 
-    static Vettore codici(Vettore a, Vettore b, Vettore c) {
-        const uint16x8_t sei = vdupq_n_u16(0x3F);
-        const uint16x8_t alto = vshlq_n_u16(vandq_u16(vreinterpretq_u16_u8(a), vdupq_n_u16(0x0F)), 12);
-        const uint16x8_t medio = vshlq_n_u16(vandq_u16(vreinterpretq_u16_u8(b), sei), 6);
-        return vreinterpretq_u8_u16(vorrq_u16(vorrq_u16(alto, medio), vandq_u16(vreinterpretq_u16_u8(c), sei)));
+    // Rows of 512 code points: tbl looks up 64 bytes, four vectors, at once
+    // (an index of 64 or more gives 0).
+    static constexpr bool righe = true;
+    static constexpr unsigned puntiRiga = 512;
+    using Riga = uint8x16x4_t;
+    static Riga riga(const std::uint8_t* r) {
+        return {{vld1q_u8(r), vld1q_u8(r + 16), vld1q_u8(r + 32), vld1q_u8(r + 48)}};
     }
-    // No gather: a load per lane, every lane, so that no branch depends on
-    // where the sequences are.
-    static Maschera lettere(Vettore codici, Confronto valide) {
-        std::uint16_t punti[8];
-        std::uint16_t ok[8];
-        vst1q_u16(punti, vreinterpretq_u16_u8(codici));
-        vst1q_u16(ok, vreinterpretq_u16_u8(valide));
-        Maschera trovate = 0;
-        for (unsigned k = 0; k < 8; ++k) {
-            const unsigned c = punti[k];
-            trovate |= static_cast<Maschera>((lettereBmp[c >> 6] >> (c & 63U)) & ok[k] & 1U) << k;
-        }
-        return trovate;
+    static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
+        const Vettore indici = vorrq_u8(vshlq_n_u8(vandq_u8(x, ripeti(7)), 3), vandq_u8(vshrq_n_u8(y, 3), ripeti(7)));
+        const Vettore bit = vshlq_u8(ripeti(1), vreinterpretq_s8_u8(vandq_u8(y, ripeti(7))));
+        return vtstq_u8(vqtbl4q_u8(r, indici), bit);
     }
 
     static Vettore zero() { return vdupq_n_u8(0); }
     static std::int64_t somma(Vettore contatori) { return vaddlvq_u8(contatori); }
 
-    // The byte classes by the two nibble lookups (see vettoriale.hpp); the
-    // tests give 0xFF, that is -1, for each member: subtracting counts.
-    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
-        const Vettore v = carica(p);
+    // The compares give 0xFF, that is -1, for each member: subtracting counts.
+    static Vettore conta(Vettore contatori, Confronto c) { return vsubq_u8(contatori, c); }
+    static bool ascii(Vettore v) { return vmaxvq_u8(v) < 0x80; }
+    // The byte classes by the two nibble lookups (see vettoriale.hpp).
+    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore classi = vandq_u8(vqtbl1q_u8(vld1q_u8(tabelleNibble.basso.data()), vandq_u8(v, ripeti(0x0F))),
                                         vqtbl1q_u8(vld1q_u8(tabelleNibble.alto.data()), vshrq_n_u8(v, 4)));
-        vocali = vsubq_u8(vocali, vtstq_u8(classi, ripeti(bitVocali)));
-        lettere = vsubq_u8(lettere, vtstq_u8(classi, ripeti(bitLettere)));
-        if (vmaxvq_u8(v) < 0x80) return {0, 0};  // ASCII: the common case, and the cheap one
-        const Maschera teste = maschera(nellIntervallo(v, 0xC2, 0x3E));
-        return {teste, maschera(vtstq_u8(classi, ripeti(bitSempre))) & teste};
+        vocali = conta(vocali, vtstq_u8(classi, ripeti(bitVocali)));
+        lettere = conta(lettere, vtstq_u8(classi, ripeti(bitLettere)));
+        return vtstq_u8(classi, ripeti(bitSempre));
     }
 };
 

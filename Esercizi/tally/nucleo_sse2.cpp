@@ -31,29 +31,8 @@ struct Sse2 {
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
-    static Vettore scegli(Confronto c, Vettore a, Vettore b) { return o(e(c, a), eNon(b, c)); }
-    static Confronto dispariInCoppia(Confronto c) { return _mm_srai_epi16(c, 15); }
-
-    static Vettore codici(Vettore a, Vettore b, Vettore c) {
-        const Vettore sei = _mm_set1_epi16(0x3F);
-        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, _mm_set1_epi16(0x0F)), 12),
-                                         _mm_slli_epi16(_mm_and_si128(b, sei), 6)),
-                            _mm_and_si128(c, sei));
-    }
-    // No gather: a load per lane, every lane, so that no branch depends on
-    // where the sequences are.
-    static Maschera lettere(Vettore codici, Confronto valide) {
-        alignas(16) std::uint16_t punti[8];
-        alignas(16) std::uint16_t ok[8];
-        _mm_store_si128(reinterpret_cast<Vettore*>(punti), codici);
-        _mm_store_si128(reinterpret_cast<Vettore*>(ok), valide);
-        Maschera trovate = 0;
-        for (unsigned k = 0; k < 8; ++k) {
-            const unsigned c = punti[k];
-            trovate |= static_cast<Maschera>((lettereBmp[c >> 6] >> (c & 63U)) & ok[k] & 1U) << k;
-        }
-        return trovate;
-    }
+    static constexpr bool righe = false;  // no byte shuffles before SSSE3
+    struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }
     static std::int64_t somma(Vettore contatori) {
@@ -62,14 +41,14 @@ struct Sse2 {
     }
 
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
-    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
-        const Vettore v = carica(p);
+    static Vettore conta(Vettore contatori, Confronto c) { return _mm_sub_epi8(contatori, c); }
+    static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore vocale = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
                                             _mm_or_si128(_mm_or_si128(uguale(v, 'i'), uguale(v, 'o')), uguale(v, 'u')));
-        vocali = _mm_sub_epi8(vocali, vocale);
-        lettere = _mm_sub_epi8(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
-        if (maschera(v) == 0) return {0, 0};  // ASCII: the common case, and the cheap one
-        return {maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
+        vocali = conta(vocali, vocale);
+        lettere = conta(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
+        return zero();
     }
 };
 

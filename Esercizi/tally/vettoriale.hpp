@@ -16,22 +16,22 @@
 //   e(a, b), o(a, b), eNon(a, b)
 //                        a & b, a | b, a & ~b on Confronto
 //   maschera(c)          one bit per byte of c, the lowest for the first
-//   scegli(c, a, b)      byte by byte, c ? a : b on vectors
-//   dispariInCoppia(c)   per 16-bit lane: all of it where its second byte
-//                        (the odd one) is set in c             -> Confronto
-//   codici(a, b, c)      per 16-bit lane, from the first byte of each:
-//                        (a & 0x0F) << 12 | (b & 0x3F) << 6 | (c & 0x3F),
-//                        the code point of a sequence of two or three bytes
-//   lettere(codici, valide)
-//                        the 16-bit lanes whose first byte is set in valide
-//                        and whose code point is a letter of lettereBmp, as
-//                        the set bits of a Maschera (their place is V's).
-//                        The one lookup of a table by lane: a gather where
-//                        the CPU has one, otherwise a scalar load per lane
-//   classifica(p, vocali, lettere)
-//                        the Classi of the vector at p, and adds 1 to the
-//                        byte counters vocali and lettere for each vowel and
-//                        ASCII letter, lane by lane
+//   righe                whether V has the three below; without them (an
+//                        empty Riga) the kernels look each sequence up on
+//                        its own
+//   puntiRiga            code points of a Riga, 128 to 1024: P in the next
+//   Riga, riga(r)        what holds the P / 8 bytes at r (vectors, tables)
+//   inRiga(riga, x, y)   byte by byte, bit y & 7 of byte
+//                        (x & (P / 64 - 1)) << 3 | (y >> 3) & 7 of riga:
+//                        a lookup of P / 8 bytes (vpshufb, vpermi2b, tbl)
+//                                                              -> Confronto
+//   ascii(v)             whether every byte of v is below 0x80
+//   classifica(v, vocali, lettere)
+//                        adds 1 to the byte counters vocali and lettere for
+//                        each vowel and ASCII letter of v, lane by lane, and
+//                        gives its lead bytes of testeSempreLettere (or none,
+//                        if V cannot tell them cheaply)      -> Confronto
+//   conta(contatori, c)  adds 1 to the byte counters where c is set
 //   somma(contatori)     adds a byte counter's lanes up
 //
 // The counting loop takes 64-byte blocks, so that each step spends its fixed
@@ -51,12 +51,6 @@ namespace lettrino {
 
 // One bit per byte of a block, the lowest for the first.
 using Bit = std::uint64_t;
-
-// What the bytes of a block are.
-struct Classi {
-    Bit teste;   // lead bytes C2-FF
-    Bit sempre;  // those of teste in testeSempreLettere, or none if V cannot tell
-};
 
 // Where the multibyte sequences of a block start.
 struct Sequenze {
@@ -86,9 +80,8 @@ inline std::int64_t consonantiDaQuattroByte(const unsigned char* p, Bit quali) {
 
 constexpr std::size_t byteBlocco = 64;
 
-// The vectors of a 64-byte block, their bits side by side. Inlined by force:
-// called from two loops, they would otherwise pass their results through
-// memory.
+// The vectors of a 64-byte block, their bits side by side. Inlined by force,
+// lest their results pass through memory.
 template <class V>
 [[gnu::always_inline]] inline Bit testeBlocco(const unsigned char* p) {
     Bit teste = 0;
@@ -96,17 +89,6 @@ template <class V>
         teste |= Bit{V::maschera(V::nellIntervallo(V::carica(p + k), 0xC2, 0x3E))} << k;
     }
     return teste;
-}
-
-template <class V, class Contatori>
-[[gnu::always_inline]] inline Classi classificaBlocco(const unsigned char* p, Contatori& vocali, Contatori& lettere) {
-    Classi c{};
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Classi parte = V::classifica(p + k, vocali, lettere);
-        c.teste |= parte.teste << k;
-        c.sempre |= parte.sempre << k;
-    }
-    return c;
 }
 
 // Where the sequences of the vector at p start: lead bytes whose next bytes
@@ -153,72 +135,225 @@ template <class V>
     return s;
 }
 
-// The consonants among the well-formed sequences of two and three bytes
-// that start in the vector at p, all looked up at once. A lead byte is
-// followed by a continuation byte, so no two lead bytes are neighbours: each
-// 16-bit lane (the bytes 2k and 2k + 1) starts at most one sequence, and
-// where the odd byte is a lead its bytes are moved down by one. So each
-// lane decodes one code point, whatever the mix of lengths, in one path.
-// A well-formed sequence of two bytes C2-DF 80-BF is U+0080-07FF and one of
-// three E0-EF 80-BF 80-BF is U+0800-FFFF less overlong forms (E0 80-9F) and
-// surrogates (ED A0-BF), which need no check: no letter lies there.
-template <class V>
-[[gnu::always_inline]] inline int consonantiInCoppie(const unsigned char* p, typename V::Vettore v) {
-    const auto uno = V::carica(p + 1);
-    const auto due = V::carica(p + 2);
-    const auto dispari = V::dispariInCoppia(V::nellIntervallo(v, 0xC2, 0x2E));
-    const auto b0 = V::scegli(dispari, uno, v);
-    const auto b1 = V::scegli(dispari, due, uno);
-    const auto b2 = V::scegli(dispari, V::carica(p + 3), due);
-    const auto tre = V::nellIntervallo(b0, 0xE0, 0x10);
-    const auto seguito = V::nellIntervallo(b1, 0x80, 0x40);
-    const auto lunga = V::eNon(V::e(V::e(tre, seguito), V::nellIntervallo(b2, 0x80, 0x40)),
-                               V::e(V::uguale(b0, 0xE0), V::nellIntervallo(b1, 0x80, 0x20)));
-    const auto valide = V::o(V::e(V::nellIntervallo(b0, 0xC2, 0x1E), seguito), lunga);
-    const auto codici = V::codici(V::scegli(tre, b0, V::zero()), V::scegli(tre, b1, b0), V::scegli(tre, b2, b1));
-    return uni(V::lettere(codici, valide));
+// The consonants among the sequences of two and three bytes that start at
+// the bits of quali in the vector at p, each a lead byte followed by a
+// continuation byte and none of testeSempreLettere: one at a time and
+// without a branch, the first K of them, which leave quali (looking up to 3
+// bytes past the vector).
+template <class V, int K>
+[[gnu::always_inline]] inline int consonantiUnaAUna(const unsigned char* p, typename V::Maschera& quali) {
+    constexpr auto ultimo = typename V::Maschera{1} << (V::larghezza - 1);  // where an empty quali looks
+    int consonanti = 0;
+    for (int k = 0; k < K; ++k) {
+        const unsigned char* q = p + __builtin_ctzll(quali | ultimo);
+        const unsigned b0 = q[0];
+        const unsigned b1 = q[1] & 0x3FU;
+        const unsigned b2 = q[2];
+        const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (b2 & 0x3FU);
+        const bool due = b0 < 0xE0;
+        const unsigned codice = due ? ((b0 & 0x1FU) << 6) | b1 : tre;
+        const bool valido = due || (continuazione(b2) && tre >= 0x800);
+        const bool lettera = ((lettereBmp[codice >> 6] >> (codice & 63U)) & 1U) != 0;
+        consonanti += (quali != 0 && valido && lettera) ? 1 : 0;
+        quali &= quali - 1;
+    }
+    return consonanti;
 }
 
-// ASCII is counted a whole block at a time. Blocks whose lead bytes all
-// start a letter whenever their sequence is well formed need only the
-// sequences' places; in the others each vector with lead bytes decodes and
-// looks up all of its sequences of two and three bytes at once, and those
-// of four one by one (see scalare.hpp for why positions suffice).
+// A window of V::puntiRiga code points (an aligned run of lettereBmp)
+// whose letters a vector looks up at once: the sequences of one length whose
+// lead byte, and for three bytes the second, put them there. Text seldom
+// leaves a window or two for long, so the kernels keep the last one from
+// vector to vector and open others only for what it leaves.
+template <class V>
+struct Finestra {
+    int lunghezza = 0;          // of its sequences; 0: none yet
+    unsigned char testa = 0;    // its first lead byte (of two-byte sequences, it spans several)
+    unsigned char secondo = 0;  // of three-byte sequences, its first second byte
+    typename V::Riga riga{};
+};
+
+// The window of the sequence at q.
+template <class V>
+Finestra<V> apriFinestra(const unsigned char* q) {
+    constexpr unsigned parole = V::puntiRiga / 64;  // bytes of the lead, or of the second, that it spans
+    static_assert(parole >= 2 && parole <= 16 && (parole & (parole - 1)) == 0);
+    static constexpr std::uint8_t vuota[V::puntiRiga / 8] = {};
+    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
+    const unsigned b0 = q[0];
+    const unsigned b1 = q[1];
+    if (b0 < 0xE0) {
+        const unsigned testa = b0 & ~(parole - 1);
+        return {2, static_cast<unsigned char>(testa), 0, V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
+    }
+    const unsigned secondo = b1 & ~(parole - 1);
+    // E0 80-9F would be overlong: a window with no letters
+    const std::uint8_t* riga =
+        b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
+    return {3, static_cast<unsigned char>(b0), static_cast<unsigned char>(secondo), V::riga(riga)};
+}
+
+// The sequences of the vector at q (uno and due at q + 1 and q + 2) in the
+// window f, and which of them are letters.
+template <class V>
+struct Trovate {
+    typename V::Confronto dentro;
+    typename V::Confronto lettere;
+};
+
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
+                                                    typename V::Vettore uno, typename V::Vettore due) {
+    constexpr unsigned char parole = V::puntiRiga / 64;
+    if (f.lunghezza == 2) {
+        const auto dentro = V::nellIntervallo(v, f.testa, parole);
+        return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
+    }
+    const auto dentro = V::e(V::uguale(v, f.testa), V::nellIntervallo(uno, f.secondo, parole));
+    return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
+}
+
+// The consonants among the sequences of quali (see consonantiUnaAUna) that
+// the last window left: one at a time if they are a few, else by windows,
+// the last opened kept in f.
+template <class V>
+int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V::Vettore uno, typename V::Vettore due,
+                      Bit quali, Finestra<V>& f) {
+    constexpr int pochi = 4;
+    if constexpr (V::righe) {
+        if (uni(quali) > pochi) {
+            int consonanti = 0;
+            for (Bit resto = quali; resto != 0;) {
+                f = apriFinestra<V>(q + __builtin_ctzll(resto));
+                const Trovate<V> t = inFinestra(f, v, uno, due);
+                consonanti += uni(V::maschera(t.lettere) & resto);
+                resto &= ~Bit{V::maschera(t.dentro)};
+            }
+            return consonanti;
+        }
+    }
+    // At most one lead byte in two bytes: larghezza / 2 in all.
+    auto resto = static_cast<typename V::Maschera>(quali);
+    int consonanti = consonantiUnaAUna<V, 2>(q, resto);
+    if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
+    if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
+    return consonanti;
+}
+
+// Byte counters, emptied before they could overflow.
+template <class V>
+struct Contatori {
+    typename V::Vettore vocali;
+    typename V::Vettore lettere;
+    typename V::Vettore altre;  // consonants beyond ASCII
+};
+
+// Whether the block at p is all ASCII.
+template <class V>
+[[gnu::always_inline]] inline bool bloccoAscii(const unsigned char* p) {
+    Bit alti = 0;
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) alti |= Bit{!V::ascii(V::carica(p + k))} << k;
+    return alti == 0;
+}
+
+// Counts the blocks from p + i on that are not all ASCII, vector by vector
+// in byte counters: ASCII; the lead bytes that start a letter whenever their
+// sequence is well formed; and the other sequences of two and three bytes by
+// the window of the vector before, which takes in most of them. The rest
+// (the sequences it leaves, those of four bytes) take the branches. Stops at
+// an ASCII block or at fine, and says where.
+template <class V>
+struct Misti {
+    Contatori<V> conta;
+    std::size_t fine;  // of the blocks counted
+};
+
+template <class V>
+[[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
+                                      Finestra<V>& finestra, std::int64_t& altre) {
+    auto vocali = conta.vocali;  // locals: see contaAscii
+    auto lettere = conta.lettere;
+    auto oltreAscii = conta.altre;
+    for (; i < fine && !bloccoAscii<V>(p + i); i += byteBlocco) {
+        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            const unsigned char* q = p + i + k;
+            const auto v = V::carica(q);
+            const auto sempre = V::classifica(v, vocali, lettere);
+            if (V::ascii(v)) continue;
+            const auto uno = V::carica(q + 1);
+            const auto due = V::carica(q + 2);
+            const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
+            const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
+            if (V::maschera(sempre) != 0) {  // of one length a whole text long, most often
+                const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
+                oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
+            }
+            const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
+            auto resto = quali;
+            if constexpr (V::righe) {
+                if (finestra.lunghezza != 0) {
+                    const Trovate<V> t = inFinestra(finestra, v, uno, due);
+                    oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
+                    resto = V::eNon(quali, t.dentro);
+                }
+            }
+            const auto quattro = V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoDue);
+            if (V::maschera(V::o(resto, quattro)) == 0) continue;
+            if (const Bit r = V::maschera(resto); r != 0) {
+                // A window that took nothing is dropped: text without one (random bytes) skips the look.
+                if (r == Bit{V::maschera(quali)}) finestra.lunghezza = 0;
+                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
+            }
+            if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
+        }
+    }
+    return {{vocali, lettere, oltreAscii}, i};
+}
+
+// Counts the ASCII blocks from p + i on, up to the first other one or fine,
+// and says where it stopped: a loop of its own, with no call in it, keeps
+// its constants and counters in registers.
+template <class V>
+[[gnu::noinline]] Misti<V> contaAscii(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta) {
+    auto vocali = conta.vocali;  // locals, which GCC keeps in registers where it would not the members
+    auto lettere = conta.lettere;
+    for (; i < fine && bloccoAscii<V>(p + i); i += byteBlocco) {
+        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            V::classifica(V::carica(p + i + k), vocali, lettere);
+        }
+    }
+    return {{vocali, lettere, conta.altre}, i};
+}
+
+// ASCII blocks in contaAscii, the others in contaMisti; see scalare.hpp for
+// why positions suffice.
 template <class V>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     constexpr std::size_t oltre = 3;  // a lead byte may look this far past its block
-    constexpr Bit tuttoVettore = V::larghezza == 64 ? ~Bit{0} : (Bit{1} << V::larghezza) - 1;
     std::int64_t vocali = 0;
     std::int64_t lettere = 0;
     std::int64_t altre = 0;  // consonants beyond ASCII
+    Finestra<V> finestra;
     std::size_t i = 0;
     // A block adds at most byteBlocco / larghezza to a lane of the byte
     // counters, which are emptied before they could overflow.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
-        auto contaVocali = V::zero();
-        auto contaLettere = V::zero();
-        const std::size_t blocchi = minimo(bloccoMassimo, (n - oltre - i) / byteBlocco);
-        for (std::size_t b = 0; b < blocchi; ++b, i += byteBlocco) {
-            const Classi classi = classificaBlocco<V>(p + i, contaVocali, contaLettere);
-            if (classi.teste == 0) continue;
-            if (classi.teste == classi.sempre) {  // none of four bytes, then
-                const Sequenze sequenze = sequenzeBlocco<V>(p + i);
-                altre += uni(sequenze.due | sequenze.tre);
-                continue;
-            }
-            for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-                if (((classi.teste >> k) & tuttoVettore) == 0) continue;
-                const unsigned char* q = p + i + k;
-                const auto v = V::carica(q);
-                altre += consonantiInCoppie<V>(q, v);
-                if (V::maschera(V::nellIntervallo(v, 0xF0, 0x05)) != 0) {
-                    altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
-                }
-            }
+        Contatori<V> c{V::zero(), V::zero(), V::zero()};
+        const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
+        while (i < fine) {
+            // Counters in and out by value: with their address taken, the loops would keep them in memory.
+            const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
+            c = ascii.conta;
+            i = ascii.fine;
+            if (i == fine) break;
+            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, altre);
+            c = misti.conta;
+            i = misti.fine;
         }
-        vocali += V::somma(contaVocali);
-        lettere += V::somma(contaLettere);
+        vocali += V::somma(c.vocali);
+        lettere += V::somma(c.lettere);
+        altre += V::somma(c.altre);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
@@ -304,6 +439,9 @@ constexpr bool tabelleEsatte() {
     return true;
 }
 static_assert(tabelleEsatte());
+
+// Byte b & 7 of each half: the bit that inRiga tests.
+constexpr Tavola<std::uint8_t, 16> bitNelByte = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
 
 }  // namespace
 }  // namespace lettrino
