@@ -1,11 +1,20 @@
 // Micro-benchmarks of the counting kernels by kind of text and length, odd
-// lengths and offsets included. Run: build/bench/bin/micro
-// (see bench/confronta for the whole programs against wc and cat).
+// lengths and offsets included, and over the first MiB of each file of a
+// folder of corpora:
+//   build/bench/micro [--corpora=DIR] [--mib=N] [Google Benchmark flags]
+// e.g. --benchmark_filter='file/avx2/' for one kernel (see bench/confronta
+// for the whole programs against wc and cat).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo.hpp"
@@ -36,6 +45,9 @@ const std::vector<std::pair<const char*, std::string>>& campioni() {
         {"cjk",
          "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE3\x81\x84\xE3\x81\x84\xE5\xA4\xA9\xE6\xB0\x97\xE3\x81\xA7\xE3\x81\x99"
          "\xE3\x80\x82\n"},
+        {"devanagari",
+         "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80 \xE0\xA4\xAD\xE0\xA4\xBE\xE0\xA4\xB7"
+         "\xE0\xA4\xBE \xE0\xA4\x95\xE0\xA4\xBE \xE0\xA4\xB6\xE0\xA4\xAC\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\xA4\n"},
         {"malformato", malformato()},
     };
     return tutti;
@@ -50,7 +62,13 @@ void conta(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::s
     stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * byte));
 }
 
-const bool registrati = [] {
+void contaFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
+    for (auto _ : stato) benchmark::DoNotOptimize(nucleo->conta(p, dati->size()));
+    stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
+}
+
+void registraCampioni() {
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
         for (const auto& [nome, campione] : campioni()) {
             benchmark::RegisterBenchmark((std::string("conta/") + nucleo.nome + "/" + nome).c_str(), conta, &nucleo,
@@ -58,9 +76,60 @@ const bool registrati = [] {
                 ->ArgsProduct({{16, 63, 256, 4099, 65536, 1 << 20}, {0, 3}});
         }
     }
-    return true;
-}();
+}
+
+// The first byte bytes of each regular file of the folder, by name.
+std::vector<std::pair<std::string, std::string>> leggiCorpora(const std::filesystem::path& cartella, std::size_t byte) {
+    std::vector<std::pair<std::string, std::string>> corpora;
+    for (const auto& voce : std::filesystem::directory_iterator(cartella)) {
+        if (!voce.is_regular_file() || voce.file_size() == 0) continue;
+        std::ifstream file(voce.path(), std::ios::binary);
+        std::string dati(std::min<std::uintmax_t>(byte, voce.file_size()), '\0');
+        file.read(dati.data(), static_cast<std::streamsize>(dati.size()));
+        dati.resize(static_cast<std::size_t>(file.gcount()));
+        corpora.emplace_back(voce.path().filename().string(), std::move(dati));
+    }
+    std::sort(corpora.begin(), corpora.end());
+    return corpora;
+}
+
+// Takes --name=value out of argv, for the flags Google Benchmark does not know.
+std::string opzione(int& argc, char** argv, std::string_view nome) {
+    const std::string prefisso = "--" + std::string(nome) + "=";
+    std::string valore;
+    int scritti = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, prefisso.size()) == prefisso) {
+            valore = arg.substr(prefisso.size());
+        } else {
+            argv[scritti++] = argv[i];
+        }
+    }
+    argc = scritti;
+    return valore;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string cartella = opzione(argc, argv, "corpora");
+    const std::string mib = opzione(argc, argv, "mib");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registraCampioni();
+    static std::vector<std::pair<std::string, std::string>> corpora;
+    if (!cartella.empty()) {
+        const std::size_t byte = (mib.empty() ? 4 : std::strtoull(mib.c_str(), nullptr, 10)) << 20U;
+        corpora = leggiCorpora(cartella, byte);
+        for (const auto& nucleo : lettrino::nucleiEseguibili()) {
+            for (const auto& [nome, dati] : corpora) {
+                benchmark::RegisterBenchmark(("file/" + std::string(nucleo.nome) + "/" + nome).c_str(), contaFile,
+                                             &nucleo, &dati);
+            }
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
-// contaLettrino's kernels, each that this CPU runs, against the plain model
-// at any length and offset.
+// The kernels, each that this CPU runs, against the plain models at any
+// length and offset: the counts, the characters, the first byte that may
+// start white space.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,22 @@
 
 #include "modello.hpp"
 #include "nucleo.hpp"
+
+namespace {
+
+std::size_t caratteri(const unsigned char* p, std::size_t n) {
+    std::size_t quanti = 0;
+    for (std::size_t i = 0; i < n; ++quanti) i += lettrino::decodifica(p + i, n - i).lunghezza;
+    return quanti;
+}
+
+std::size_t primoForseSpazio(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && !(p[i] < 0x80 && lettrino::eSpazio(p[i])) && p[i] != 0xC2 && (p[i] < 0xE1 || p[i] > 0xE3)) ++i;
+    return i;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     if (n == 0) return 0;
@@ -19,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::size_t lunghezza = n - 1;
     const std::string_view testo(reinterpret_cast<const char*>(p), lunghezza);
     const auto atteso = modello::conta(testo);
+    const std::size_t attesi = caratteri(p, lunghezza);
+    const std::size_t spazio = primoForseSpazio(p, lunghezza);
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
         const auto c = nucleo.conta(p, lunghezza);
         if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
+        if (nucleo.contaCaratteri(p, lunghezza) != attesi) std::abort();
+        if (nucleo.primoForseSpazio(p, lunghezza) != spazio) std::abort();
     }
     const auto c = lettrino::contaLettrino(testo);
     if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();

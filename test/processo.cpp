@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -43,13 +44,22 @@ void raccogli(int uscita, int errori, Esito& esito) {
     }
 }
 
+// The emulator and its options, before the program, in a cross build.
+#ifdef LETTRINO_EMULATORE
+constexpr const char* davanti[] = {LETTRINO_EMULATORE};
+#else
+constexpr std::array<const char*, 0> davanti{};
+#endif
+
 }  // namespace
 
 Esito esegui(const std::string& programma, const std::function<void()>& prepara,
              const std::vector<std::string>& argomenti) {
     // A writer feeding a program that stopped reading must not kill the test.
     signal(SIGPIPE, SIG_IGN);
-    std::vector<char*> argv{const_cast<char*>(programma.c_str())};
+    std::vector<char*> argv;
+    for (const char* parte : davanti) argv.push_back(const_cast<char*>(parte));
+    argv.push_back(const_cast<char*>(programma.c_str()));
     for (const auto& a : argomenti) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int uscita[2];
@@ -67,7 +77,7 @@ Esito esegui(const std::string& programma, const std::function<void()>& prepara,
         for (int d : {nulla, uscita[0], uscita[1], errori[0], errori[1]}) {
             if (d > 2) close(d);
         }
-        execv(programma.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(uscita[1]);

@@ -1,9 +1,36 @@
 #pragma once
 
+#include <cstddef>
+
 #include "tabella_lettere.hpp"
 
 namespace lettrino {
 namespace {  // internal linkage: see utf8.hpp
+
+// A constant table. Not std::array: the vector kernels' files, compiled for
+// other CPUs, must define nothing the linker could share with the rest of
+// the program (see utf8.hpp), and a type of this namespace keeps its
+// members to the file.
+template <class T, std::size_t N>
+struct Tavola {
+    T voci[N]{};
+    constexpr T& operator[](std::size_t i) { return voci[i]; }
+    constexpr const T& operator[](std::size_t i) const { return voci[i]; }
+    constexpr const T* data() const { return voci; }
+    static constexpr std::size_t size() { return N; }
+};
+
+template <class T, std::size_t N>
+constexpr Tavola<T, N> copiaTavola(const T (&voci)[N]) {
+    Tavola<T, N> copia;
+    for (std::size_t i = 0; i < N; ++i) copia[i] = voci[i];
+    return copia;
+}
+
+// The generated table, copied at compile time for the same reason: its
+// arrays are inline variables, one symbol for the whole program.
+constexpr auto indiceBlocchi = copiaTavola(tabella::indiceBlocchi);
+constexpr auto bitBlocchi = copiaTavola(tabella::bitBlocchi);
 
 // The five vowels: lowercase ASCII only, by definition of the count.
 constexpr bool eVocale(char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u'; }
@@ -17,9 +44,9 @@ constexpr bool eLettera(char32_t c) {
         return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
     }
     if (c >= tabella::fineLettere) return false;
-    const char32_t blocco = tabella::indiceBlocchi[c / tabella::puntiPerBlocco];
+    const char32_t blocco = indiceBlocchi[c / tabella::puntiPerBlocco];
     const char32_t dentro = c % tabella::puntiPerBlocco;
-    const std::uint64_t parola = tabella::bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + dentro / 64];
+    const std::uint64_t parola = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + dentro / 64];
     return ((parola >> (dentro % 64)) & 1U) != 0;
 }
 

@@ -1,36 +1,69 @@
 #include "nucleo.hpp"
 
-#include <array>
-
-#include "scalare.hpp"
-#include "spazi.hpp"
-
 namespace lettrino {
-
-namespace nucleo {
-
-Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept { return contaScalare(p, 0, n, n); }
-
-std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexcept {
-    return caratteriScalare(p, 0, n, n);
-}
-
-std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept { return primoForseSpazio(p, n); }
-
-}  // namespace nucleo
 
 namespace {
 
-constexpr Nucleo portabile{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile,
-                           nucleo::primoForseSpazioPortabile};
+// The kernels this build has, from the least capable, each with the test of
+// whether this CPU runs it. Each kernel's CPU has all of those before it.
+// __builtin_cpu_supports also asks whether the system saves the registers
+// (XGETBV): AVX for AVX2, and the mask and 512-bit state for AVX-512.
+struct Voce {
+    Nucleo nucleo;
+    bool (*eseguibile)() noexcept;
+};
 
-#if LETTRINO_NUCLEI_X86
-constexpr Nucleo sse2{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nucleo::primoForseSpazioSse2};
-constexpr Nucleo avx2{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nucleo::primoForseSpazioAvx2};
+bool sempre() noexcept { return true; }
 
-// __builtin_cpu_supports also asks whether the system saves the AVX state.
-bool haAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
+#if LETTRINO_NUCLEO_AVX2
+bool haAvx2() noexcept { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
 #endif
+#if LETTRINO_NUCLEO_AVX512
+bool haAvx512() noexcept {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
+}
+#endif
+#if LETTRINO_NUCLEO_AVX512VBMI
+bool haAvx512Vbmi() noexcept { return haAvx512() && __builtin_cpu_supports("avx512vbmi"); }
+#endif
+
+constexpr Voce voci[] = {
+    {{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile, nucleo::primoForseSpazioPortabile}, sempre},
+#if LETTRINO_NUCLEO_SSE2
+    {{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nucleo::primoForseSpazioSse2}, sempre},  // x86-64
+#endif
+#if LETTRINO_NUCLEO_AVX2
+    {{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nucleo::primoForseSpazioAvx2}, haAvx2},
+#endif
+#if LETTRINO_NUCLEO_AVX512
+    {{"avx512", nucleo::contaAvx512, nucleo::contaCaratteriAvx512, nucleo::primoForseSpazioAvx512}, haAvx512},
+#endif
+#if LETTRINO_NUCLEO_AVX512VBMI
+    {{"avx512vbmi", nucleo::contaAvx512Vbmi, nucleo::contaCaratteriAvx512Vbmi, nucleo::primoForseSpazioAvx512Vbmi},
+     haAvx512Vbmi},
+#endif
+#if LETTRINO_NUCLEO_NEON
+    {{"neon", nucleo::contaNeon, nucleo::contaCaratteriNeon, nucleo::primoForseSpazioNeon}, sempre},  // AArch64
+#endif
+};
+constexpr std::size_t quanteVoci = sizeof(voci) / sizeof(voci[0]);
+
+struct Elenco {
+    Nucleo nuclei[quanteVoci];
+    std::size_t eseguibili;
+};
+
+Elenco elenca() noexcept {
+    Elenco fatto{};
+    for (std::size_t i = 0; i < quanteVoci; ++i) fatto.nuclei[i] = voci[i].nucleo;
+    while (fatto.eseguibili < quanteVoci && voci[fatto.eseguibili].eseguibile()) ++fatto.eseguibili;
+    return fatto;
+}
+
+const Elenco& elenco() noexcept {
+    static const Elenco tutti = elenca();
+    return tutti;
+}
 
 }  // namespace
 
@@ -39,15 +72,8 @@ const Nucleo& nucleoScelto() noexcept {
     return scelto;
 }
 
-std::span<const Nucleo> nucleiEseguibili() noexcept {
-#if LETTRINO_NUCLEI_X86
-    static const std::array<Nucleo, 3> tutti{portabile, sse2, avx2};
-    static const std::size_t quanti = haAvx2() ? 3 : 2;  // SSE2 is part of x86-64
-    return {tutti.data(), quanti};
-#else
-    static const std::array<Nucleo, 1> tutti{portabile};
-    return tutti;
-#endif
-}
+std::span<const Nucleo> nucleiEseguibili() noexcept { return {elenco().nuclei, elenco().eseguibili}; }
+
+std::span<const Nucleo> nucleiNoti() noexcept { return {elenco().nuclei, quanteVoci}; }
 
 }  // namespace lettrino

@@ -21,8 +21,13 @@ struct Nucleo {
 // The fastest set this CPU runs, chosen on first use.
 const Nucleo& nucleoScelto() noexcept;
 
-// Every set this CPU runs, the portable one first.
+// Every set this CPU runs, the portable one first: the first ones of
+// nucleiNoti, as each set's CPU has all that those before it need.
 std::span<const Nucleo> nucleiEseguibili() noexcept;
+
+// Every set this build has, from the least capable, whether this CPU runs it
+// or not.
+std::span<const Nucleo> nucleiNoti() noexcept;
 
 namespace nucleo {
 
@@ -37,6 +42,18 @@ std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept
 Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t contaCaratteriAvx2(const unsigned char* p, std::size_t n) noexcept;
 std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept;
+
+Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept;
+
+Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
+
+Conteggio contaNeon(const unsigned char* p, std::size_t n) noexcept;
+std::size_t contaCaratteriNeon(const unsigned char* p, std::size_t n) noexcept;
+std::size_t primoForseSpazioNeon(const unsigned char* p, std::size_t n) noexcept;
 
 }  // namespace nucleo
 }  // namespace lettrino

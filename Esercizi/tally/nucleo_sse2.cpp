@@ -1,5 +1,7 @@
 // The SSE2 kernels, the x86-64 baseline: 16 bytes at a time.
 
+#if defined(__x86_64__)
+
 #include <emmintrin.h>
 
 #include "nucleo.hpp"
@@ -11,11 +13,13 @@ namespace {
 
 struct Sse2 {
     using Vettore = __m128i;
+    using Confronto = __m128i;
+    using Maschera = std::uint32_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
 
     static Vettore carica(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const Vettore*>(p)); }
     static Vettore ripeti(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
-    static std::uint32_t maschera(Vettore v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+    static Maschera maschera(Vettore v) { return static_cast<Maschera>(_mm_movemask_epi8(v)); }
 
     // Bytes in [minimo, minimo + quanti): shifted so that the range starts
     // at the lowest signed byte, then one signed compare.
@@ -23,8 +27,12 @@ struct Sse2 {
         const Vettore spostato = _mm_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm_cmplt_epi8(spostato, ripeti(static_cast<unsigned char>(0x80 + quanti)));
     }
+    static Vettore e(Vettore a, Vettore b) { return _mm_and_si128(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
+    static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
+    static constexpr bool righe = false;  // no byte shuffles before SSSE3
+    struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }
     static std::int64_t somma(Vettore contatori) {
@@ -33,16 +41,15 @@ struct Sse2 {
     }
 
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
-    static Classi classifica(const unsigned char* p, Vettore& vocali, Vettore& lettere) {
-        const Vettore v = carica(p);
+    static Vettore conta(Vettore contatori, Confronto c) { return _mm_sub_epi8(contatori, c); }
+    static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore vocale = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
                                             _mm_or_si128(_mm_or_si128(uguale(v, 'i'), uguale(v, 'o')), uguale(v, 'u')));
-        vocali = _mm_sub_epi8(vocali, vocale);
-        lettere = _mm_sub_epi8(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
-        if (maschera(v) == 0) return {0, 0};  // ASCII: the common case, and the cheap one
-        return {maschera(nellIntervallo(v, 0xC2, 0x3E)), 0};
+        vocali = conta(vocali, vocale);
+        lettere = conta(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
+        return zero();
     }
-    static Calde calde(const unsigned char*) { return {0, 0}; }  // no byte shuffles before SSSE3
 };
 
 }  // namespace
@@ -58,3 +65,5 @@ std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept
 }
 
 }  // namespace lettrino::nucleo
+
+#endif

@@ -11,7 +11,6 @@
 // well-formed letter starts there, anything else adds nothing. The kernels
 // split a text anywhere and add the parts up.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,9 +21,10 @@
 namespace lettrino {
 namespace {  // internal linkage: see utf8.hpp
 
+// Tables are Tavola, not std::array (see lettere.hpp).
 struct ClassiAscii {
-    std::array<std::uint8_t, 128> vocale{};
-    std::array<std::uint8_t, 128> consonante{};
+    Tavola<std::uint8_t, 128> vocale;
+    Tavola<std::uint8_t, 128> consonante;
 };
 
 constexpr ClassiAscii calcolaClassiAscii() {
@@ -40,25 +40,26 @@ constexpr ClassiAscii classiAscii = calcolaClassiAscii();
 // The letters of the Basic Multilingual Plane as a flat bitmap, made from
 // the table at compile time: bit k of word w is U+(64 w + k). One load
 // answers any character of two or three bytes, whose lead and second byte
-// give the word and whose last byte the bit.
-constexpr std::array<std::uint64_t, 1024> calcolaLettereBmp() {
-    std::array<std::uint64_t, 1024> parole{};
+// give the word and whose last byte the bit; the vector kernels gather its
+// 32-bit halves.
+constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
+    Tavola<std::uint64_t, 1024> parole;
     for (std::size_t w = 0; w < parole.size(); ++w) {
         const auto base = static_cast<char32_t>(w * 64);
-        const char32_t blocco = tabella::indiceBlocchi[base / tabella::puntiPerBlocco];
-        parole[w] = tabella::bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
+        const char32_t blocco = indiceBlocchi[base / tabella::puntiPerBlocco];
+        parole[w] = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
     }
     return parole;
 }
-constexpr std::array<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
+alignas(64) constexpr Tavola<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
 
 // Lead bytes C0-FF every well-formed sequence of which is a letter (the
 // Latin extensions, most of Cyrillic, the core CJK ideographs, Hangul): bit
 // b of the entry for the low nibble says so for the lead 0xC0 + 16 b + nibble.
 // Only leads whose second byte may be any continuation byte qualify, so a
 // kernel checks their sequences with continuation tests alone.
-constexpr std::array<std::uint8_t, 16> calcolaTesteSempreLettere() {
-    std::array<std::uint8_t, 16> bit{};
+constexpr Tavola<std::uint8_t, 16> calcolaTesteSempreLettere() {
+    Tavola<std::uint8_t, 16> bit;
     for (unsigned testa = 0xC2; testa < 0xF0; ++testa) {
         const dettaglio::Guida g = guida(static_cast<unsigned char>(testa));
         if (g.minimo != 0x80 || g.massimo != 0xBF) continue;
@@ -74,7 +75,7 @@ constexpr std::array<std::uint8_t, 16> calcolaTesteSempreLettere() {
     }
     return bit;
 }
-constexpr std::array<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLettere();
+constexpr Tavola<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLettere();
 
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 

@@ -2,22 +2,44 @@
 
 // The vector kernels' algorithms, written once over a set of vector
 // operations V and instantiated in each kernel's own file, which is compiled
-// for its CPU. V provides vectors of V::larghezza bytes: carica(p) loads
-// one, maschera(v) takes the high bit of each byte, o(a, b) is bitwise or,
-// and byte by byte uguale(v, b) compares with b and nellIntervallo(v,
-// minimo, quanti) tells v in [minimo, minimo + quanti). And for the vector
-// at p, looking as far as 3 bytes past it:
-//   classifica(p, vocali, lettere)
-//                        its Classi; adds 1 to the byte counters vocali and
-//                        lettere for each vowel and ASCII letter, lane by
-//                        lane (somma(contatori) adds a counter's lanes up,
-//                        zero() is a counter at 0)
-//   calde(p)             the Calde that start in it
-// The counting loop takes 64 bytes at a time, so that each of its steps
-// spends its fixed costs on more bytes.
+// for its CPU. V provides:
+//
+//   Vettore              a vector of V::larghezza bytes (16, 32 or 64)
+//   Confronto            what a compare gives: a vector of 0x00/0xFF bytes,
+//                        or a mask register
+//   Maschera             an unsigned integer of at least larghezza bits
+//   carica(p)            loads the vector at p, unaligned
+//   zero()               the vector of zero bytes
+//   uguale(v, b)         byte by byte, v == b                  -> Confronto
+//   nellIntervallo(v, minimo, quanti)
+//                        byte by byte, v in [minimo, minimo + quanti)
+//   e(a, b), o(a, b), eNon(a, b)
+//                        a & b, a | b, a & ~b on Confronto
+//   maschera(c)          one bit per byte of c, the lowest for the first
+//   righe                whether V has the three below; without them (an
+//                        empty Riga) the kernels look each sequence up on
+//                        its own
+//   puntiRiga            code points of a Riga, 128 to 1024: P in the next
+//   Riga, riga(r)        what holds the P / 8 bytes at r (vectors, tables)
+//   inRiga(riga, x, y)   byte by byte, bit y & 7 of byte
+//                        (x & (P / 64 - 1)) << 3 | (y >> 3) & 7 of riga:
+//                        a lookup of P / 8 bytes (vpshufb, vpermi2b, tbl)
+//                                                              -> Confronto
+//   ascii(v)             whether every byte of v is below 0x80
+//   classifica(v, vocali, lettere)
+//                        adds 1 to the byte counters vocali and lettere for
+//                        each vowel and ASCII letter of v, lane by lane, and
+//                        gives its lead bytes of testeSempreLettere (or none,
+//                        if V cannot tell them cheaply)      -> Confronto
+//   conta(contatori, c)  adds 1 to the byte counters where c is set
+//   somma(contatori)     adds a byte counter's lanes up
+//
+// The counting loop takes 64-byte blocks, so that each step spends its fixed
+// costs on more bytes. Every function here, and every one that a kernel's file
+// instantiates, has internal linkage, with compiler builtins instead of
+// <bit> and <algorithm>: an inline function of external linkage compiled
+// for AVX2 could be the one copy the linker keeps for the whole program.
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,12 +52,6 @@ namespace lettrino {
 // One bit per byte of a block, the lowest for the first.
 using Bit = std::uint64_t;
 
-// What the bytes of a block are.
-struct Classi {
-    Bit teste;   // lead bytes C2-FF
-    Bit sempre;  // those of teste in testeSempreLettere, or none if V cannot tell
-};
-
 // Where the multibyte sequences of a block start.
 struct Sequenze {
     Bit due;      // well-formed two-byte sequences
@@ -43,41 +59,19 @@ struct Sequenze {
     Bit quattro;  // well-formed four-byte sequences
 };
 
-// The three-byte sequences of U+3000-30FF (E3 80-83: kana and CJK
-// punctuation, most of Japanese text beyond the ideographs), where a kernel
-// can look them up a vector at a time.
-struct Calde {
-    Bit gestite;  // lead bytes of such sequences, well formed or not
-    Bit lettere;  // those whose sequence is a letter if it is well formed
-};
+namespace {  // internal linkage: see above and utf8.hpp
 
-namespace {  // internal linkage: see utf8.hpp
+constexpr int uni(std::uint64_t x) { return __builtin_popcountll(x); }
 
-// The consonants among the well-formed sequences of two bytes, and of three,
-// that start at the bits of quali in the block at p: one lookup each.
-inline std::int64_t consonantiDaDueByte(const unsigned char* p, Bit quali) {
-    std::int64_t consonanti = 0;
-    for (; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + std::countr_zero(quali);
-        consonanti += static_cast<std::int64_t>((lettereBmp[q[0] & 0x1FU] >> (q[1] & 0x3FU)) & 1U);
-    }
-    return consonanti;
-}
+constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-inline std::int64_t consonantiDaTreByte(const unsigned char* p, Bit quali) {
-    std::int64_t consonanti = 0;
-    for (; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + std::countr_zero(quali);
-        const unsigned parola = ((q[0] & 0x0FU) << 6) | (q[1] & 0x3FU);
-        consonanti += static_cast<std::int64_t>((lettereBmp[parola] >> (q[2] & 0x3FU)) & 1U);
-    }
-    return consonanti;
-}
-
+// The consonants among the well-formed four-byte sequences that start at
+// the bits of quali in the block at p, one by one: they are rare (emoji,
+// historic scripts, the rarer ideographs), and their table has two levels.
 inline std::int64_t consonantiDaQuattroByte(const unsigned char* p, Bit quali) {
     std::int64_t consonanti = 0;
     for (; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + std::countr_zero(quali);
+        const unsigned char* q = p + __builtin_ctzll(quali);
         const char32_t c = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((q[2] & 0x3FU) << 6) | (q[3] & 0x3FU);
         consonanti += eLettera(c) ? 1 : 0;
     }
@@ -86,9 +80,8 @@ inline std::int64_t consonantiDaQuattroByte(const unsigned char* p, Bit quali) {
 
 constexpr std::size_t byteBlocco = 64;
 
-// The vectors of a 64-byte block, their bits side by side. Inlined by force:
-// called from two loops, they would otherwise pass their results through
-// memory.
+// The vectors of a 64-byte block, their bits side by side. Inlined by force,
+// lest their results pass through memory.
 template <class V>
 [[gnu::always_inline]] inline Bit testeBlocco(const unsigned char* p) {
     Bit teste = 0;
@@ -98,43 +91,30 @@ template <class V>
     return teste;
 }
 
-template <class V>
-[[gnu::always_inline]] inline Classi classificaBlocco(const unsigned char* p, typename V::Vettore& vocali,
-                                                      typename V::Vettore& lettere) {
-    Classi c{};
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Classi parte = V::classifica(p + k, vocali, lettere);
-        c.teste |= Bit{parte.teste} << k;
-        c.sempre |= Bit{parte.sempre} << k;
-    }
-    return c;
-}
-
 // Where the sequences of the vector at p start: lead bytes whose next bytes
 // are continuation bytes, less those whose second byte rules them out (E0
 // 80-9F and F0 80-8F would be overlong, ED A0-BF a surrogate, F4 90-BF
 // above U+10FFFF). Text seldom has more than one length of sequence in a
-// vector, or those four leads: what it lacks is not computed. (Random bytes
-// have all of it, and pay for the branches.)
+// vector, or those four leads: what it lacks is not computed.
 template <class V>
 [[gnu::always_inline]] inline Sequenze sequenzeVettore(const unsigned char* p) {
     const auto v = V::carica(p);
     const auto secondo = V::carica(p + 1);
     const auto in = [](typename V::Vettore x, unsigned char minimo, unsigned char quanti) {
-        return V::maschera(V::nellIntervallo(x, minimo, quanti));
+        return Bit{V::maschera(V::nellIntervallo(x, minimo, quanti))};
     };
-    const std::uint32_t seguito = in(secondo, 0x80, 0x40);
+    const Bit seguito = in(secondo, 0x80, 0x40);
     Sequenze s{in(v, 0xC2, 0x1E) & seguito, 0, 0};
-    const std::uint32_t tre = in(v, 0xE0, 0x10);
-    const std::uint32_t quattro = in(v, 0xF0, 0x05);
+    const Bit tre = in(v, 0xE0, 0x10);
+    const Bit quattro = in(v, 0xF0, 0x05);
     if ((tre | quattro) == 0) return s;
-    const std::uint32_t seguitoDue = seguito & in(V::carica(p + 2), 0x80, 0x40);
-    std::uint32_t esclusi = 0;
+    const Bit seguitoDue = seguito & in(V::carica(p + 2), 0x80, 0x40);
+    Bit esclusi = 0;
     const auto speciali =
         V::o(V::o(V::uguale(v, 0xE0), V::uguale(v, 0xED)), V::o(V::uguale(v, 0xF0), V::uguale(v, 0xF4)));
     if (V::maschera(speciali) != 0) {
         const auto con = [&](unsigned char testa, unsigned char minimo, unsigned char quanti) {
-            return V::maschera(V::uguale(v, testa)) & in(secondo, minimo, quanti);
+            return Bit{V::maschera(V::uguale(v, testa))} & in(secondo, minimo, quanti);
         };
         esclusi = con(0xE0, 0x80, 0x20) | con(0xED, 0xA0, 0x20) | con(0xF0, 0x80, 0x10) | con(0xF4, 0x90, 0x30);
     }
@@ -148,56 +128,232 @@ template <class V>
     Sequenze s{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const Sequenze parte = sequenzeVettore<V>(p + k);
-        s.due |= Bit{parte.due} << k;
-        s.tre |= Bit{parte.tre} << k;
-        s.quattro |= Bit{parte.quattro} << k;
+        s.due |= parte.due << k;
+        s.tre |= parte.tre << k;
+        s.quattro |= parte.quattro << k;
     }
     return s;
 }
 
-template <class V>
-[[gnu::always_inline]] inline Calde caldeBlocco(const unsigned char* p) {
-    Calde c{};
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Calde parte = V::calde(p + k);
-        c.gestite |= Bit{parte.gestite} << k;
-        c.lettere |= Bit{parte.lettere} << k;
+// The consonants among the sequences of two and three bytes that start at
+// the bits of quali in the vector at p, each a lead byte followed by a
+// continuation byte and none of testeSempreLettere: one at a time and
+// without a branch, the first K of them, which leave quali (looking up to 3
+// bytes past the vector).
+template <class V, int K>
+[[gnu::always_inline]] inline int consonantiUnaAUna(const unsigned char* p, typename V::Maschera& quali) {
+    constexpr auto ultimo = typename V::Maschera{1} << (V::larghezza - 1);  // where an empty quali looks
+    int consonanti = 0;
+    for (int k = 0; k < K; ++k) {
+        const unsigned char* q = p + __builtin_ctzll(quali | ultimo);
+        const unsigned b0 = q[0];
+        const unsigned b1 = q[1] & 0x3FU;
+        const unsigned b2 = q[2];
+        const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (b2 & 0x3FU);
+        const bool due = b0 < 0xE0;
+        const unsigned codice = due ? ((b0 & 0x1FU) << 6) | b1 : tre;
+        const bool valido = due || (continuazione(b2) && tre >= 0x800);
+        const bool lettera = ((lettereBmp[codice >> 6] >> (codice & 63U)) & 1U) != 0;
+        consonanti += (quali != 0 && valido && lettera) ? 1 : 0;
+        quali &= quali - 1;
     }
-    return c;
+    return consonanti;
 }
 
-// ASCII is counted a whole block at a time, and so are lead bytes that start
-// a letter whenever their sequence is well formed; the other sequences are
-// looked up one by one (see scalare.hpp for why positions suffice).
+// A window of V::puntiRiga code points (an aligned run of lettereBmp)
+// whose letters a vector looks up at once: the sequences of one length whose
+// lead byte, and for three bytes the second, put them there. Text seldom
+// leaves a window or two for long, so the kernels keep the last one from
+// vector to vector and open others only for what it leaves.
+template <class V>
+struct Finestra {
+    int lunghezza = 0;          // of its sequences; 0: none yet
+    unsigned char testa = 0;    // its first lead byte (of two-byte sequences, it spans several)
+    unsigned char secondo = 0;  // of three-byte sequences, its first second byte
+    typename V::Riga riga{};
+};
+
+// The window of the sequence at q.
+template <class V>
+Finestra<V> apriFinestra(const unsigned char* q) {
+    constexpr unsigned parole = V::puntiRiga / 64;  // bytes of the lead, or of the second, that it spans
+    static_assert(parole >= 2 && parole <= 16 && (parole & (parole - 1)) == 0);
+    static constexpr std::uint8_t vuota[V::puntiRiga / 8] = {};
+    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
+    const unsigned b0 = q[0];
+    const unsigned b1 = q[1];
+    if (b0 < 0xE0) {
+        const unsigned testa = b0 & ~(parole - 1);
+        return {2, static_cast<unsigned char>(testa), 0, V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
+    }
+    const unsigned secondo = b1 & ~(parole - 1);
+    // E0 80-9F would be overlong: a window with no letters
+    const std::uint8_t* riga =
+        b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
+    return {3, static_cast<unsigned char>(b0), static_cast<unsigned char>(secondo), V::riga(riga)};
+}
+
+// The sequences of the vector at q (uno and due at q + 1 and q + 2) in the
+// window f, and which of them are letters.
+template <class V>
+struct Trovate {
+    typename V::Confronto dentro;
+    typename V::Confronto lettere;
+};
+
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
+                                                    typename V::Vettore uno, typename V::Vettore due) {
+    constexpr unsigned char parole = V::puntiRiga / 64;
+    if (f.lunghezza == 2) {
+        const auto dentro = V::nellIntervallo(v, f.testa, parole);
+        return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
+    }
+    const auto dentro = V::e(V::uguale(v, f.testa), V::nellIntervallo(uno, f.secondo, parole));
+    return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
+}
+
+// The consonants among the sequences of quali (see consonantiUnaAUna) that
+// the last window left: one at a time if they are a few, else by windows,
+// the last opened kept in f.
+template <class V>
+int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V::Vettore uno, typename V::Vettore due,
+                      Bit quali, Finestra<V>& f) {
+    constexpr int pochi = 4;
+    if constexpr (V::righe) {
+        if (uni(quali) > pochi) {
+            int consonanti = 0;
+            for (Bit resto = quali; resto != 0;) {
+                f = apriFinestra<V>(q + __builtin_ctzll(resto));
+                const Trovate<V> t = inFinestra(f, v, uno, due);
+                consonanti += uni(V::maschera(t.lettere) & resto);
+                resto &= ~Bit{V::maschera(t.dentro)};
+            }
+            return consonanti;
+        }
+    }
+    // At most one lead byte in two bytes: larghezza / 2 in all.
+    auto resto = static_cast<typename V::Maschera>(quali);
+    int consonanti = consonantiUnaAUna<V, 2>(q, resto);
+    if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
+    if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
+    return consonanti;
+}
+
+// Byte counters, emptied before they could overflow.
+template <class V>
+struct Contatori {
+    typename V::Vettore vocali;
+    typename V::Vettore lettere;
+    typename V::Vettore altre;  // consonants beyond ASCII
+};
+
+// Whether the block at p is all ASCII.
+template <class V>
+[[gnu::always_inline]] inline bool bloccoAscii(const unsigned char* p) {
+    Bit alti = 0;
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) alti |= Bit{!V::ascii(V::carica(p + k))} << k;
+    return alti == 0;
+}
+
+// Counts the blocks from p + i on that are not all ASCII, vector by vector
+// in byte counters: ASCII; the lead bytes that start a letter whenever their
+// sequence is well formed; and the other sequences of two and three bytes by
+// the window of the vector before, which takes in most of them. The rest
+// (the sequences it leaves, those of four bytes) take the branches. Stops at
+// an ASCII block or at fine, and says where.
+template <class V>
+struct Misti {
+    Contatori<V> conta;
+    std::size_t fine;  // of the blocks counted
+};
+
+template <class V>
+[[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
+                                      Finestra<V>& finestra, std::int64_t& altre) {
+    auto vocali = conta.vocali;  // locals: see contaAscii
+    auto lettere = conta.lettere;
+    auto oltreAscii = conta.altre;
+    for (; i < fine && !bloccoAscii<V>(p + i); i += byteBlocco) {
+        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            const unsigned char* q = p + i + k;
+            const auto v = V::carica(q);
+            const auto sempre = V::classifica(v, vocali, lettere);
+            if (V::ascii(v)) continue;
+            const auto uno = V::carica(q + 1);
+            const auto due = V::carica(q + 2);
+            const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
+            const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
+            if (V::maschera(sempre) != 0) {  // of one length a whole text long, most often
+                const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
+                oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
+            }
+            const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
+            auto resto = quali;
+            if constexpr (V::righe) {
+                if (finestra.lunghezza != 0) {
+                    const Trovate<V> t = inFinestra(finestra, v, uno, due);
+                    oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
+                    resto = V::eNon(quali, t.dentro);
+                }
+            }
+            const auto quattro = V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoDue);
+            if (V::maschera(V::o(resto, quattro)) == 0) continue;
+            if (const Bit r = V::maschera(resto); r != 0) {
+                // A window that took nothing is dropped: text without one (random bytes) skips the look.
+                if (r == Bit{V::maschera(quali)}) finestra.lunghezza = 0;
+                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
+            }
+            if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
+        }
+    }
+    return {{vocali, lettere, oltreAscii}, i};
+}
+
+// Counts the ASCII blocks from p + i on, up to the first other one or fine,
+// and says where it stopped: a loop of its own, with no call in it, keeps
+// its constants and counters in registers.
+template <class V>
+[[gnu::noinline]] Misti<V> contaAscii(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta) {
+    auto vocali = conta.vocali;  // locals, which GCC keeps in registers where it would not the members
+    auto lettere = conta.lettere;
+    for (; i < fine && bloccoAscii<V>(p + i); i += byteBlocco) {
+        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            V::classifica(V::carica(p + i + k), vocali, lettere);
+        }
+    }
+    return {{vocali, lettere, conta.altre}, i};
+}
+
+// ASCII blocks in contaAscii, the others in contaMisti; see scalare.hpp for
+// why positions suffice.
 template <class V>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     constexpr std::size_t oltre = 3;  // a lead byte may look this far past its block
     std::int64_t vocali = 0;
     std::int64_t lettere = 0;
     std::int64_t altre = 0;  // consonants beyond ASCII
+    Finestra<V> finestra;
     std::size_t i = 0;
     // A block adds at most byteBlocco / larghezza to a lane of the byte
     // counters, which are emptied before they could overflow.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
-        auto contaVocali = V::zero();
-        auto contaLettere = V::zero();
-        const std::size_t blocchi = std::min(bloccoMassimo, (n - oltre - i) / byteBlocco);
-        for (std::size_t b = 0; b < blocchi; ++b, i += byteBlocco) {
-            const Classi classi = classificaBlocco<V>(p + i, contaVocali, contaLettere);
-            if (classi.teste == 0) continue;
-            const Sequenze sequenze = sequenzeBlocco<V>(p + i);
-            altre += std::popcount((sequenze.due | sequenze.tre) & classi.sempre);
-            altre += consonantiDaDueByte(p + i, sequenze.due & ~classi.sempre);
-            if (const Bit tre = sequenze.tre & ~classi.sempre; tre != 0) {
-                const Calde calde = caldeBlocco<V>(p + i);
-                altre += std::popcount(calde.lettere & tre);
-                altre += consonantiDaTreByte(p + i, tre & ~calde.gestite);
-            }
-            altre += consonantiDaQuattroByte(p + i, sequenze.quattro);
+        Contatori<V> c{V::zero(), V::zero(), V::zero()};
+        const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
+        while (i < fine) {
+            // Counters in and out by value: with their address taken, the loops would keep them in memory.
+            const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
+            c = ascii.conta;
+            i = ascii.fine;
+            if (i == fine) break;
+            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, altre);
+            c = misti.conta;
+            i = misti.fine;
         }
-        vocali += V::somma(contaVocali);
-        lettere += V::somma(contaLettere);
+        vocali += V::somma(c.vocali);
+        lettere += V::somma(c.lettere);
+        altre += V::somma(c.altre);
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
@@ -213,8 +369,7 @@ std::size_t contaCaratteriVettoriale(const unsigned char* p, std::size_t n) {
     for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
         if (testeBlocco<V>(p + i) == 0) continue;
         const Sequenze sequenze = sequenzeBlocco<V>(p + i);
-        uniti += static_cast<std::size_t>(std::popcount(sequenze.due) + 2 * std::popcount(sequenze.tre) +
-                                          3 * std::popcount(sequenze.quattro));
+        uniti += static_cast<std::size_t>(uni(sequenze.due) + 2 * uni(sequenze.tre) + 3 * uni(sequenze.quattro));
     }
     return i - uniti + caratteriScalare(p, i, n, n);
 }
@@ -226,12 +381,67 @@ std::size_t primoForseSpazioVettoriale(const unsigned char* p, std::size_t n) {
         const auto v = V::carica(p + i);
         const auto forse = V::o(V::o(V::nellIntervallo(v, 0x09, 5), V::uguale(v, 0x20)),
                                 V::o(V::uguale(v, 0xC2), V::nellIntervallo(v, 0xE1, 3)));
-        if (const std::uint32_t trovati = V::maschera(forse); trovati != 0) {
-            return i + static_cast<std::size_t>(std::countr_zero(trovati));
+        if (const Bit trovati = V::maschera(forse); trovati != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctzll(trovati));
         }
     }
     return i + primoForseSpazio(p + i, n - i);
 }
+
+// Byte classes by two 16-byte lookups, one on each nibble, for the kernels
+// that shuffle bytes: a class of bytes gets a bit and the high nibbles it
+// spans; a byte is in the class if both lookups have the bit. Classes that
+// share a bit must agree on their low nibbles, which tabelleEsatte holds
+// them to.
+struct TabelleNibble {
+    Tavola<std::uint8_t, 16> basso;
+    Tavola<std::uint8_t, 16> alto;
+};
+
+constexpr std::uint8_t bitVocali = 0x03;
+constexpr std::uint8_t bitLettere = 0x0C;
+constexpr std::uint8_t bitSempre = 0x70;
+
+constexpr bool sempreLettera(unsigned b) {
+    return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
+}
+
+constexpr TabelleNibble calcolaTabelle() {
+    TabelleNibble t;
+    const auto classe = [&t](std::uint8_t bit, unsigned alto, auto membro) {
+        t.alto[alto] |= bit;
+        for (unsigned basso = 0; basso < 16; ++basso) {
+            if (membro(alto * 16 + basso)) t.basso[basso] |= bit;
+        }
+    };
+    const auto vocale = [](unsigned b) { return eVocale(b); };
+    const auto lettera = [](unsigned b) { return b < 0x80 && eLettera(b); };
+    classe(0x01, 0x6, vocale);
+    classe(0x02, 0x7, vocale);
+    classe(0x04, 0x4, lettera);
+    classe(0x04, 0x6, lettera);
+    classe(0x08, 0x5, lettera);
+    classe(0x08, 0x7, lettera);
+    classe(0x10, 0xC, sempreLettera);
+    classe(0x20, 0xD, sempreLettera);
+    classe(0x40, 0xE, sempreLettera);
+    return t;
+}
+constexpr TabelleNibble tabelleNibble = calcolaTabelle();
+
+constexpr bool tabelleEsatte() {
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned classi = tabelleNibble.basso[b & 0x0FU] & tabelleNibble.alto[b >> 4];
+        if (((classi & bitVocali) != 0) != eVocale(b)) return false;
+        if (((classi & bitLettere) != 0) != (b < 0x80 && eLettera(b))) return false;
+        if (((classi & bitSempre) != 0) != sempreLettera(b)) return false;
+    }
+    return true;
+}
+static_assert(tabelleEsatte());
+
+// Byte b & 7 of each half: the bit that inRiga tests.
+constexpr Tavola<std::uint8_t, 16> bitNelByte = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
 
 }  // namespace
 }  // namespace lettrino

@@ -1,0 +1,101 @@
+#pragma once
+
+// The vector operations of the AVX-512 kernels (F and BW), for the files
+// compiled for them: 64 bytes at a time, a block a vector, compares into
+// mask registers. With VBMI a window is 1024 code points, one vpermi2b over
+// 128 bytes; without, 256 in two vpshufb tables (see nucleo_avx2.cpp).
+
+// GCC 12 warns that its own headers read an uninitialized vector, the
+// undefined one they start some intrinsics from.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+
+#include "vettoriale.hpp"
+
+namespace lettrino {
+namespace {  // internal linkage: see vettoriale.hpp
+
+template <bool vbmi>
+struct Avx512 {
+    using Vettore = __m512i;
+    using Confronto = __mmask64;
+    using Maschera = std::uint64_t;
+    static constexpr std::size_t larghezza = sizeof(Vettore);
+
+    static Vettore carica(const unsigned char* p) { return _mm512_loadu_si512(p); }
+    static Vettore ripeti(unsigned char b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+    static Maschera maschera(Confronto c) { return c; }
+
+    static Confronto nellIntervallo(Vettore v, unsigned char minimo, unsigned char quanti) {
+        return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, ripeti(minimo)), ripeti(quanti));
+    }
+    static Confronto e(Confronto a, Confronto b) { return a & b; }
+    static Confronto o(Confronto a, Confronto b) { return a | b; }
+    static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }
+    static Confronto uguale(Vettore v, unsigned char b) { return _mm512_cmpeq_epi8_mask(v, ripeti(b)); }
+
+    static constexpr bool righe = true;
+    static constexpr unsigned puntiRiga = vbmi ? 1024 : 256;
+    struct Riga {
+        Vettore basso;
+        Vettore alto;
+    };
+    static Vettore tabella16(const std::uint8_t* r) {
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+    }
+    static Riga riga(const std::uint8_t* r) {
+        if constexpr (vbmi) {
+            return {_mm512_loadu_si512(r), _mm512_loadu_si512(r + 64)};
+        } else {
+            return {tabella16(r), tabella16(r + 16)};
+        }
+    }
+    // The 16-bit shifts move bits across bytes only where the masks drop
+    // them. Without VBMI, an index of 0-31 is moved to 0x70-0x8F for the
+    // first table (0x80 and up give 0) and less 16 for the second.
+    static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
+        const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
+        const Vettore basso = _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7));
+        if constexpr (vbmi) {
+            const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(15)), 3), basso);
+            return _mm512_test_epi8_mask(_mm512_permutex2var_epi8(r.basso, indici, r.alto), bit);
+        } else {
+            const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(3)), 3), basso);
+            const Vettore byte = _mm512_or_si512(_mm512_shuffle_epi8(r.basso, _mm512_adds_epu8(indici, ripeti(0x70))),
+                                                 _mm512_shuffle_epi8(r.alto, _mm512_sub_epi8(indici, ripeti(16))));
+            return _mm512_test_epi8_mask(byte, bit);
+        }
+    }
+
+    static Vettore zero() { return _mm512_setzero_si512(); }
+    static std::int64_t somma(Vettore contatori) { return _mm512_reduce_add_epi64(_mm512_sad_epu8(contatori, zero())); }
+
+    static Vettore conta(Vettore contatori, Confronto c) {
+        return _mm512_mask_add_epi8(contatori, c, contatori, ripeti(1));
+    }
+    static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
+    // Byte classes by their nibbles, as in the AVX2 kernel.
+    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
+        const Vettore nibble = ripeti(0x0F);
+        const Vettore classi =
+            _mm512_and_si512(_mm512_shuffle_epi8(tabella16(tabelleNibble.basso.data()), _mm512_and_si512(v, nibble)),
+                             _mm512_shuffle_epi8(tabella16(tabelleNibble.alto.data()),
+                                                 _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)));
+        // A class's bits, whichever is set, as 1: no mask register on the ASCII path.
+        const auto uno = [&classi](std::uint8_t bit) {
+            return _mm512_min_epu8(_mm512_and_si512(classi, ripeti(bit)), ripeti(1));
+        };
+        vocali = _mm512_add_epi8(vocali, uno(bitVocali));
+        lettere = _mm512_add_epi8(lettere, uno(bitLettere));
+        return _mm512_test_epi8_mask(classi, ripeti(bitSempre));
+    }
+};
+
+}  // namespace
+}  // namespace lettrino

@@ -1,0 +1,25 @@
+// The AVX-512 kernels with VBMI, chosen at run time where the CPU has it
+// too. This file alone is compiled for it.
+
+#if defined(__x86_64__)
+
+#include "avx512.hpp"
+#include "nucleo.hpp"
+
+namespace lettrino::nucleo {
+
+Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
+    return contaVettoriale<Avx512<true>>(p, n);
+}
+
+std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
+    return contaCaratteriVettoriale<Avx512<true>>(p, n);
+}
+
+std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
+    return primoForseSpazioVettoriale<Avx512<true>>(p, n);
+}
+
+}  // namespace lettrino::nucleo
+
+#endif

@@ -1,0 +1,55 @@
+#pragma once
+
+// Eight bytes at a time in a 64-bit word, for CPUs without vector kernels.
+// Each test below gives a mask with the high bit of each byte of the word
+// that passes it. The tests work on the low seven bits of the bytes, where
+// adding a constant below 0x80 never carries into the next byte, so they are
+// exact; the high bit is tested on its own.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace lettrino {
+namespace {  // internal linkage: see utf8.hpp
+
+using Parola = std::uint64_t;
+
+constexpr Parola ogniByte(unsigned char b) { return Parola{b} * 0x0101010101010101U; }
+constexpr Parola alti = ogniByte(0x80);
+
+// The bytes at p, the first in the lowest byte whatever the byte order, so
+// that a byte's place in the word is its place in the text.
+inline Parola carica64(const unsigned char* p) {
+    Parola w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// Bytes whose low seven bits (bassi, the word with its high bits cleared)
+// are b, and are in [minimo, minimo + quanti).
+constexpr Parola uguali7(Parola bassi, unsigned char b) { return ~((bassi ^ ogniByte(b)) + ogniByte(0x7F)) & alti; }
+constexpr Parola almeno7(Parola bassi, unsigned char minimo) {
+    return (bassi + ogniByte(static_cast<unsigned char>(0x80 - minimo))) & alti;
+}
+constexpr Parola tra7(Parola bassi, unsigned char minimo, unsigned char quanti) {
+    return almeno7(bassi, minimo) & ~almeno7(bassi, static_cast<unsigned char>(minimo + quanti));
+}
+
+// Continuation bytes 80-BF: the high bit without the next one.
+constexpr Parola continuazioni(Parola w) { return w & ~(w << 1U) & alti; }
+
+// The byte of the lowest mask bit.
+constexpr unsigned primoByte(Parola maschera) { return static_cast<unsigned>(std::countr_zero(maschera)) / 8U; }
+
+// Byte counters, one per byte of a word, that each add a mask's bits (at
+// most 255 times before somma).
+constexpr Parola unoPerByte(Parola maschera) { return maschera >> 7U; }
+constexpr std::int64_t somma(Parola contatori) {
+    const Parola coppie = (contatori & 0x00FF00FF00FF00FFU) + ((contatori >> 8U) & 0x00FF00FF00FF00FFU);
+    return static_cast<std::int64_t>((coppie * 0x0001000100010001U) >> 48U);
+}
+
+}  // namespace
+}  // namespace lettrino
