@@ -335,7 +335,11 @@ TEST(Flussi, IlLimiteDiCaratteriDellaParola) {
 Esito eseguiConGuasto(const std::string& programma, const char* guasto, const std::function<void()>& prepara) {
     return esegui(programma, [&] {
         prepara();
+#ifdef LETTRINO_EMULATORE
+        setenv("QEMU_SET_ENV", "LD_PRELOAD=" LETTRINO_FINTO, 1);  // for the program, not the emulator
+#else
         setenv("LD_PRELOAD", LETTRINO_FINTO, 1);
+#endif
         setenv("LETTRINO_FINTO", guasto, 1);
         // Sanitized programs must not mind a library loaded before theirs.
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
