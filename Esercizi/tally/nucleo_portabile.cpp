@@ -17,17 +17,37 @@ constexpr std::size_t byteParola = sizeof(Parola);
 // Lead bytes C2-FF, from a word and its low seven bits.
 constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
 
-// The vowels and the letters among the bytes of bassi, all ASCII. a and e
-// differ in one bit only.
-constexpr Parola vocaliAscii(Parola bassi) {
-    return uguali7(bassi | ogniByte(0x04), 'e') | uguali7(bassi, 'i') | uguali7(bassi, 'o') | uguali7(bassi, 'u');
-}
-constexpr Parola lettereAscii(Parola bassi) { return tra7(bassi | ogniByte(0x20), 'a', 26); }
+// Byte counters for the ASCII words of a block (at most 255 words between
+// two calls of somma). Every byte of such a word is below 0x80, so adding a
+// constant below 0x80 carries into no other byte, and a byte plus 0x7F has
+// its high bit clear exactly when the byte is 0: the tests below need no
+// masking before the last step.
+struct ContatoriAscii {
+    Parola nonVocali = 0;
+    Parola lettere = 0;
 
-// Out of line: inlined into the loop of masks, the byte loop gets fewer
-// registers and runs slower.
-[[gnu::noinline]] Conteggio contaByte(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n) {
-    return contaScalare(p, da, a, n);
+    void aggiungi(Parola w) {
+        // a and e differ in one bit only.
+        const Parola diversi = (((w | ogniByte(0x04)) ^ ogniByte('e')) + ogniByte(0x7F)) &
+                               ((w ^ ogniByte('i')) + ogniByte(0x7F)) & ((w ^ ogniByte('o')) + ogniByte(0x7F)) &
+                               ((w ^ ogniByte('u')) + ogniByte(0x7F));
+        const Parola minuscole = w | ogniByte(0x20);
+        const Parola daA = minuscole + ogniByte(0x80 - 'a');
+        const Parola oltreZ = minuscole + ogniByte(0x80 - 'z' - 1);
+        nonVocali += unoPerByte(diversi & alti);
+        lettere += unoPerByte(daA & ~oltreZ & alti);
+    }
+};
+
+// The counts of the characters that start in p[da, a), the text being p[0,
+// n), added to c; returns a. Out of line: inlined into the loop of masks,
+// the byte loop gets fewer registers and runs slower.
+[[gnu::noinline]] std::size_t contaByte(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n,
+                                        Conteggio& c) {
+    const Conteggio parte = contaScalare(p, da, a, n);
+    c.vocali += parte.vocali;
+    c.consonanti += parte.consonanti;
+    return a;
 }
 
 }  // namespace
@@ -39,44 +59,37 @@ constexpr Parola lettereAscii(Parola bassi) { return tra7(bassi | ogniByte(0x20)
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t parolePerBlocco = 8;
     constexpr std::size_t byteBlocco = parolePerBlocco * byteParola;
-    constexpr std::size_t bloccoLento = 4;
-    std::int64_t vocali = 0;
+    constexpr std::size_t byteLenti = 4 * byteBlocco;
+    std::int64_t nonVocali = 0;
     std::int64_t lettere = 0;
-    Conteggio altri;  // the blocks counted byte by byte
+    std::int64_t ascii = 0;  // bytes counted by masks, the vowels among them not in the counters
+    Conteggio altri;         // the bytes counted one by one
     std::size_t i = 0;
     while (i + byteBlocco <= n) {
         // A block adds at most parolePerBlocco to each byte counter, emptied
         // before it could overflow.
-        Parola contaVocali = 0;
-        Parola contaLettere = 0;
-        constexpr std::size_t bloccoMassimo = 255 / parolePerBlocco;
-        const std::size_t blocchi = (n - i) / byteBlocco < bloccoMassimo ? (n - i) / byteBlocco : bloccoMassimo;
-        for (std::size_t b = 0; b < blocchi; ++b, i += byteBlocco) {
-            Parola w[parolePerBlocco];
+        ContatoriAscii contatori;
+        std::size_t blocchi = 0;
+        while (blocchi < 255 / parolePerBlocco && i + byteBlocco <= n) {
             Parola alto = 0;
-            for (std::size_t k = 0; k < parolePerBlocco; ++k) {
-                w[k] = carica64(p + i + k * byteParola);
-                alto |= w[k];
-            }
-            if ((alto & alti) != 0) {
+            for (std::size_t k = 0; k < byteBlocco; k += byteParola) alto |= carica64(p + i + k);
+            if ((alto & alti) == 0) {
+                // Loaded again rather than held: the masks' constants need
+                // the registers.
+                for (std::size_t k = 0; k < byteBlocco; k += byteParola) contatori.aggiungi(carica64(p + i + k));
+                i += byteBlocco;
+                ++blocchi;
+            } else {
                 // Text seldom changes script within a few blocks: they go
                 // byte by byte too, in one run.
-                const std::size_t quanti = blocchi - b < bloccoLento ? blocchi - b : bloccoLento;
-                const Conteggio c = contaByte(p, i, i + quanti * byteBlocco, n);
-                altri.vocali += c.vocali;
-                altri.consonanti += c.consonanti;
-                b += quanti - 1;
-                i += (quanti - 1) * byteBlocco;
-                continue;
-            }
-            for (const Parola parola : w) {
-                contaVocali += unoPerByte(vocaliAscii(parola));
-                contaLettere += unoPerByte(lettereAscii(parola));
+                i = contaByte(p, i, i + byteLenti < n ? i + byteLenti : n, n, altri);
             }
         }
-        vocali += somma(contaVocali);
-        lettere += somma(contaLettere);
+        ascii += static_cast<std::int64_t>(blocchi * byteBlocco);
+        nonVocali += somma(contatori.nonVocali);
+        lettere += somma(contatori.lettere);
     }
+    const std::int64_t vocali = ascii - nonVocali;
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + altri.vocali + coda.vocali, lettere - vocali + altri.consonanti + coda.consonanti};
 }
