@@ -256,18 +256,19 @@ template <class V>
     return alti == 0;
 }
 
-// Counts the blocks from p + i on that are not all ASCII, vector by vector
-// in byte counters: ASCII; the lead bytes that start a letter whenever their
-// sequence is well formed; and the other sequences of two and three bytes by
-// the window of the vector before, which takes in most of them. The rest
-// (the sequences it leaves, those of four bytes) take the branches. Stops at
-// an ASCII block or at fine, and says where.
+// The counters after a run of blocks, and where it ends.
 template <class V>
 struct Misti {
     Contatori<V> conta;
     std::size_t fine;  // of the blocks counted
 };
 
+// Counts the blocks from p + i on that are not all ASCII, vector by vector
+// in byte counters: ASCII; the lead bytes that start a letter whenever their
+// sequence is well formed; and the other sequences of two and three bytes by
+// the window of the vector before, which takes in most of them. The rest
+// (the sequences it leaves, those of four bytes) take the branches. Stops at
+// an ASCII block or at fine, and says where.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                       Finestra<V>& finestra, std::int64_t& altre) {
