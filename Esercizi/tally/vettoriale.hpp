@@ -290,9 +290,10 @@ template <class V>
                 oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             }
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
+            const Bit qualiBit = V::maschera(quali);
             auto resto = quali;
             if constexpr (V::righe) {
-                if (finestra.lunghezza != 0) {
+                if (finestra.lunghezza != 0 && qualiBit != 0) {  // none in text of those leads alone
                     const Trovate<V> t = inFinestra(finestra, v, uno, due);
                     oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
@@ -302,7 +303,7 @@ template <class V>
             if (V::maschera(V::o(resto, quattro)) == 0) continue;
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
-                if (r == Bit{V::maschera(quali)}) finestra.lunghezza = 0;
+                if (r == qualiBit) finestra.lunghezza = 0;
                 altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
             }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
