@@ -232,8 +232,14 @@ int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V:
             return consonanti;
         }
     }
-    // At most one lead byte in two bytes: larghezza / 2 in all.
     auto resto = static_cast<typename V::Maschera>(quali);
+    if constexpr (!V::righe) {
+        // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
+        int consonanti = 0;
+        while (resto != 0) consonanti += consonantiUnaAUna<V, 1>(q, resto);
+        return consonanti;
+    }
+    // At most one lead byte in two bytes: larghezza / 2 in all.
     int consonanti = consonantiUnaAUna<V, 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
