@@ -232,8 +232,14 @@ int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V:
             return consonanti;
         }
     }
-    // At most one lead byte in two bytes: larghezza / 2 in all.
     auto resto = static_cast<typename V::Maschera>(quali);
+    if constexpr (!V::righe) {
+        // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
+        int consonanti = 0;
+        while (resto != 0) consonanti += consonantiUnaAUna<V, 1>(q, resto);
+        return consonanti;
+    }
+    // At most one lead byte in two bytes: larghezza / 2 in all.
     int consonanti = consonantiUnaAUna<V, 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
@@ -256,18 +262,19 @@ template <class V>
     return alti == 0;
 }
 
-// Counts the blocks from p + i on that are not all ASCII, vector by vector
-// in byte counters: ASCII; the lead bytes that start a letter whenever their
-// sequence is well formed; and the other sequences of two and three bytes by
-// the window of the vector before, which takes in most of them. The rest
-// (the sequences it leaves, those of four bytes) take the branches. Stops at
-// an ASCII block or at fine, and says where.
+// The counters after a run of blocks, and where it ends.
 template <class V>
 struct Misti {
     Contatori<V> conta;
     std::size_t fine;  // of the blocks counted
 };
 
+// Counts the blocks from p + i on that are not all ASCII, vector by vector
+// in byte counters: ASCII; the lead bytes that start a letter whenever their
+// sequence is well formed; and the other sequences of two and three bytes by
+// the window of the vector before, which takes in most of them. The rest
+// (the sequences it leaves, those of four bytes) take the branches. Stops at
+// an ASCII block or at fine, and says where.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                       Finestra<V>& finestra, std::int64_t& altre) {
@@ -289,9 +296,10 @@ template <class V>
                 oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             }
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
+            const Bit qualiBit = V::maschera(quali);
             auto resto = quali;
             if constexpr (V::righe) {
-                if (finestra.lunghezza != 0) {
+                if (finestra.lunghezza != 0 && qualiBit != 0) {  // none in text of those leads alone
                     const Trovate<V> t = inFinestra(finestra, v, uno, due);
                     oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
@@ -301,7 +309,7 @@ template <class V>
             if (V::maschera(V::o(resto, quattro)) == 0) continue;
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
-                if (r == Bit{V::maschera(quali)}) finestra.lunghezza = 0;
+                if (r == qualiBit) finestra.lunghezza = 0;
                 altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
             }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
