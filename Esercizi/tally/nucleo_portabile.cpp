@@ -57,8 +57,7 @@ struct ContatoriAscii {
 // branches follow the pattern of the sequences, and cost less than masks and
 // lookups of the lead bytes would.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t parolePerBlocco = 8;
-    constexpr std::size_t byteBlocco = parolePerBlocco * byteParola;
+    constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t byteLenti = 4 * byteBlocco;
     std::int64_t nonVocali = 0;
     std::int64_t lettere = 0;
@@ -66,26 +65,29 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     Conteggio altri;         // the bytes counted one by one
     std::size_t i = 0;
     while (i + byteBlocco <= n) {
-        // A block adds at most parolePerBlocco to each byte counter, emptied
-        // before it could overflow.
+        // Each word adds at most 1 to each byte counter, emptied before it
+        // could overflow.
         ContatoriAscii contatori;
-        std::size_t blocchi = 0;
-        while (blocchi < 255 / parolePerBlocco && i + byteBlocco <= n) {
-            Parola alto = 0;
-            for (std::size_t k = 0; k < byteBlocco; k += byteParola) alto |= carica64(p + i + k);
-            if ((alto & alti) == 0) {
-                // Loaded again rather than held: the masks' constants need
-                // the registers.
-                for (std::size_t k = 0; k < byteBlocco; k += byteParola) contatori.aggiungi(carica64(p + i + k));
-                i += byteBlocco;
-                ++blocchi;
-            } else {
+        std::size_t parole = 0;
+        while (parole + byteBlocco / byteParola <= 255 && i + byteBlocco <= n) {
+            // Each word is counted as it is loaded: held for a test of the
+            // whole block, the words would take the registers the masks'
+            // constants need.
+            std::size_t k = 0;
+            for (; k < byteBlocco; k += byteParola) {
+                const Parola w = carica64(p + i + k);
+                if ((w & alti) != 0) break;
+                contatori.aggiungi(w);
+            }
+            parole += k / byteParola;
+            i += k;
+            if (k < byteBlocco) {
                 // Text seldom changes script within a few blocks: they go
-                // byte by byte too, in one run.
+                // byte by byte, in one run.
                 i = contaByte(p, i, i + byteLenti < n ? i + byteLenti : n, n, altri);
             }
         }
-        ascii += static_cast<std::int64_t>(blocchi * byteBlocco);
+        ascii += static_cast<std::int64_t>(parole * byteParola);
         nonVocali += somma(contatori.nonVocali);
         lettere += somma(contatori.lettere);
     }
