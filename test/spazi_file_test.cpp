@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -83,8 +84,21 @@ TEST(SpaziSuFile, DaMetaStradaEPosizioneDopo) {
 TEST(SpaziSuFile, DopoHead) {
     const std::string testo = testoGrande();
     const FileTemporaneo file(testo);
-    const Esito esito = esegui("/bin/sh", [&] { dup2(file.descrittore, 0); },
-                               {"-c", "head -n 3 >/dev/null; exec \"$0\"", lettrinoSpazi});
+    // { head -n 3 > /dev/null; lettrino-spazi; } < file, with head run here
+    // rather than through the helper, which would put an emulator before it
+    // in a cross build.
+    const pid_t testa = fork();
+    ASSERT_GE(testa, 0);
+    if (testa == 0) {
+        dup2(file.descrittore, 0);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        execlp("head", "head", "-n", "3", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int stato = 0;
+    ASSERT_EQ(waitpid(testa, &stato, 0), testa);
+    ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0) << stato;
+    const Esito esito = eseguiDa(lettrinoSpazi, file.descrittore);
     escePulito(esito);
     std::size_t terza = 0;
     for (int i = 0; i < 3; ++i) terza = testo.find('\n', terza) + 1;
