@@ -306,10 +306,11 @@ template <class V>
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
-            const auto sempreTesta = V::classifica(v, vocali, lettere);
+            auto sempre = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
             const auto uno = V::carica(q + 1);
-            const auto sempre = V::o(sempreTesta, quasiSempre<V>(v, uno));
+            // Only where the leads are: text in other scripts has none a whole text long.
+            if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) sempre = V::o(sempre, quasiSempre<V>(v, uno));
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
