@@ -269,6 +269,27 @@ struct Misti {
     std::size_t fine;  // of the blocks counted
 };
 
+// Whether every code point whose three-byte sequence has lead testa and a
+// second byte in [minimo, minimo + quanti) is a letter.
+constexpr bool tuttiLettere(unsigned testa, unsigned minimo, unsigned quanti) {
+    for (unsigned secondo = minimo; secondo < minimo + quanti; ++secondo) {
+        if (lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)] != ~std::uint64_t{0}) return false;
+    }
+    return true;
+}
+
+// The lead bytes of v, followed by uno, that start a letter whenever their
+// sequence is well formed though their lead is not one of
+// testeSempreLettere: many ideographs of Chinese and Japanese text start
+// with E4 (all but the hexagrams at E4 B7) or E3 90-BF, beyond the window
+// of the kana and CJK punctuation at E3 80-83.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto quasiSempre(typename V::Vettore v, typename V::Vettore uno) {
+    static_assert(tuttiLettere(0xE4, 0x80, 0x37) && tuttiLettere(0xE4, 0xB8, 0x08) && tuttiLettere(0xE3, 0x90, 0x30));
+    return V::o(V::eNon(V::uguale(v, 0xE4), V::uguale(uno, 0xB7)),
+                V::e(V::uguale(v, 0xE3), V::nellIntervallo(uno, 0x90, 0x30)));
+}
+
 // Counts the blocks from p + i on that are not all ASCII, vector by vector
 // in byte counters: ASCII; the lead bytes that start a letter whenever their
 // sequence is well formed; and the other sequences of two and three bytes by
@@ -285,21 +306,21 @@ template <class V>
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
-            const auto sempre = V::classifica(v, vocali, lettere);
+            auto sempre = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
             const auto uno = V::carica(q + 1);
+            // Only where the leads are: text in other scripts has none a whole text long.
+            if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) sempre = V::o(sempre, quasiSempre<V>(v, uno));
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            if (V::maschera(sempre) != 0) {  // of one length a whole text long, most often
-                const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
-                oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
-            }
+            const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
+            oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
             const Bit qualiBit = V::maschera(quali);
             auto resto = quali;
             if constexpr (V::righe) {
-                if (finestra.lunghezza != 0 && qualiBit != 0) {  // none in text of those leads alone
+                if (finestra.lunghezza != 0) {  // even with no sequence to look up: a branch text would miss
                     const Trovate<V> t = inFinestra(finestra, v, uno, due);
                     oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
