@@ -72,39 +72,43 @@ def lento(comando):
             return True
 
 
-def cronometra(banco, comandi, giri, riscaldamento, shell):
-    """The times in seconds of every run of each command, by hyperfine."""
+def cronometra(banco, comandi, giri, riscaldamento, shell, fissato):
+    """The times in seconds of every run of each command, by hyperfine, itself pinned to the benchmark's CPU if
+    fissato (so that the commands need no taskset of their own, whose start would be timed too)."""
     uscita = os.path.join(banco.cartella, "misura.json")
-    subprocess.run(["hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
+    davanti = ["taskset", "-c", str(banco.cpu)] if fissato and not banco.tutti else []
+    subprocess.run([*davanti, "hyperfine", "--style", "none", "--warmup", str(riscaldamento), "--runs", str(giri),
                     "--export-json", uscita, *([] if shell else ["--shell=none"]), *comandi],
                    stdout=subprocess.DEVNULL, check=True)
     with open(uscita) as f:
         return [r["times"] for r in json.load(f)["results"]]
 
 
-def aTurni(banco, comandi, giri, riscaldamento, shell):
+def aTurni(banco, comandi, giri, riscaldamento, shell, fissato):
     """The median of each command over rounds of a few runs, in turn and in alternating order, so that a burst of
     load from elsewhere falls on every side rather than on one."""
     volte = {c: [] for c in comandi}
     ordine = list(comandi)
     while ordine and len(volte[ordine[0]]) < giri:
         n = min(GIRO, giri - len(volte[ordine[0]]))
-        for c, t in zip(ordine, cronometra(banco, ordine, n, riscaldamento if not volte[ordine[0]] else 1, shell)):
+        misurati = cronometra(banco, ordine, n, riscaldamento if not volte[ordine[0]] else 1, shell, fissato)
+        for c, t in zip(ordine, misurati):
             volte[c] += t
         ordine.reverse()
     return {c: statistics.median(t) for c, t in volte.items()}
 
 
-def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True):
+def tempi(banco, comandi, giri=None, riscaldamento=3, shell=True, fissato=False):
     """The Tempo of each command, timed side by side; a slow one in the few runs of --lenti and no warm-up,
     which spares minutes where today's build is slow. A group already timed is not timed again."""
-    chiave = (tuple(comandi), giri, riscaldamento, shell)
+    chiave = (tuple(comandi), giri, riscaldamento, shell, fissato)
     if chiave not in banco.misure:
         print("timing:", " ; ".join(comandi), file=sys.stderr)
         lenti = [c for c in comandi if lento(c)]
-        secondi = aTurni(banco, [c for c in comandi if c not in lenti], giri or banco.giri, riscaldamento, shell)
+        secondi = aTurni(banco, [c for c in comandi if c not in lenti], giri or banco.giri, riscaldamento, shell,
+                         fissato)
         for c in lenti:
-            secondi |= aTurni(banco, [c], banco.lenti, 0, shell)
+            secondi |= aTurni(banco, [c], banco.lenti, 0, shell, fissato)
         banco.misure[chiave] = [Tempo(secondi[c], banco.lenti if c in lenti else None) for c in comandi]
     return banco.misure[chiave]
 
@@ -229,15 +233,17 @@ def memoria(banco, caso, corpus):
 
 
 def avvio(banco, programma, caso, ingresso):
-    """Start-up against wc -l and today's build, every CPU allowed; no file means hyperfine's empty input, no
+    """Start-up against wc -l and today's build, on one CPU like the other per-core rows (a start costs a
+    process, not cores, and unpinned it meets every other process); no file means hyperfine's empty input, no
     shell."""
     if ingresso is None:
         comandi = ["wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma)]
     else:
         comandi = [f"{c} < {banco.corpus(ingresso)}"
                    for c in ("wc -l", os.path.join(banco.nuovo, programma), os.path.join(banco.oggi, programma))]
-    wc, nuovo, oggi = tempi(banco, comandi, giri=banco.giri * 4, riscaldamento=10, shell=ingresso is not None)
-    riga(banco, f"start-up of `{programma}`, {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, t_oggi=oggi,
+    wc, nuovo, oggi = tempi(banco, comandi, giri=banco.giri * 4, riscaldamento=10, shell=ingresso is not None,
+                            fissato=True)
+    riga(banco, f"start-up of `{programma}`, {caso}", nuclei(banco), "`wc -l`", wc, nuovo, t_oggi=oggi,
          soglia="today's build or less", verdetto=giudizioOggi(nuovo.secondi / oggi.secondi))
 
 
