@@ -19,6 +19,7 @@
 #include <string>
 
 #include "flusso.hpp"
+#include "memoria.hpp"
 
 struct Copione {
     std::string testo{};
@@ -58,8 +59,7 @@ inline ssize_t prossimi(Copione& c, std::size_t quanti) {
 
 inline ssize_t leggi(Copione& c, char* dove, std::size_t quanti) {
     if ((c.modo == lettrino::Modo::aBlocchi || c.modo == lettrino::Modo::aMessaggi) &&
-        (reinterpret_cast<std::uintptr_t>(dove) % lettrino::allineamento != 0 ||
-         quanti % lettrino::allineamento != 0)) {
+        (reinterpret_cast<std::uintptr_t>(dove) % lettrino::pagina != 0 || quanti % lettrino::pagina != 0)) {
         ++c.disallineate;
     }
     const ssize_t n = dettaglioCopione::prossimi(c, quanti);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "flusso.hpp"
+#include "memoria.hpp"
 #include "nucleo.hpp"
 #include "scansione.hpp"
 #include "spazi.hpp"
@@ -25,14 +26,14 @@ namespace dettaglio {
 inline constexpr std::size_t dimensioneLettura = 65536;
 // Room before the bytes read for the start of a character they complete,
 // which keeps every read at an aligned address.
-inline constexpr std::size_t riserva = allineamento;
+inline constexpr std::size_t riserva = pagina;
 
 // Bytes taken from the source and not yet taken as characters. Reads land
 // at riserva; before a read, what is left (a character cut short, fewer
 // than four bytes) moves to just before it.
 struct Finestra {
-    Blocco blocco = nuovoBlocco(riserva + dimensioneLettura);
-    char* dati = blocco.get();
+    Pagine blocco = pagine(riserva + dimensioneLettura);
+    char* dati = blocco ? blocco.get() : throw std::bad_alloc();
     std::size_t inizio = riserva;
     std::size_t fine = riserva;
     // Bytes from here to fine were peeked at and are still in the source.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <concepts>
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 namespace lettrino {
@@ -62,22 +61,6 @@ ssize_t riprovando(S& sorgente, Lettura&& lettura) {
 template <Sorgente S>
 ssize_t leggiRiprovando(S& sorgente, char* dove, std::size_t quanti) {
     return riprovando(sorgente, [&] { return leggi(sorgente, dove, quanti); });
-}
-
-// Reads in multiples of this many bytes into buffers aligned to it, so that
-// a descriptor opened with O_DIRECT reads as well as any other.
-inline constexpr std::size_t allineamento = 4096;
-
-struct LiberaAllineato {
-    void operator()(char* p) const noexcept { ::operator delete (p, std::align_val_t{allineamento}); }
-};
-
-// A buffer on the heap, aligned for any descriptor: the programs keep their
-// stack small enough for the tightest stack limit.
-using Blocco = std::unique_ptr<char, LiberaAllineato>;
-
-inline Blocco nuovoBlocco(std::size_t byte) {
-    return Blocco(static_cast<char*>(::operator new (byte, std::align_val_t{allineamento})));
 }
 
 // An open file descriptor of the process, such as standard input.

@@ -7,7 +7,8 @@
 namespace lettrino {
 
 // Reads go to whole pages at page offsets in multiples of this, which is
-// what O_DIRECT asks of a file's reads.
+// what O_DIRECT asks of a file's reads: a descriptor opened with it reads
+// as well as any other.
 inline constexpr std::size_t pagina = 4096;
 
 struct LiberaPagine {
