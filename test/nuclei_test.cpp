@@ -79,7 +79,7 @@ std::string miscuglio(std::size_t byte, unsigned seme) {
         "\xF0\xAE\xAF\xB0", "\xF0\x9F\x98\x80",
         // malformed: stray continuations, bad leads, overlongs, surrogates, cut sequences
         "\x80", "\xBF", "\xC0\x81", "\xC1", "\xF5", "\xFF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-        "\xE4\xB8", "\xF0\x9D\x90", "\xC3", "\xE0\xA0", "\xF8\x88\x80\x80\x80"};
+        "\xE4\xB8", "\xF0\x9D\x90", "\xC3", "\xE0\xA0", "\xEA\xB0", "\xF8\x88\x80\x80\x80"};
     std::mt19937 caso(seme);
     std::string testo;
     while (testo.size() < byte) testo += pezzi[caso() % pezzi.size()];
@@ -215,7 +215,9 @@ TEST_P(Nucleo, SequenzeAiBordi) {
         "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF",
         // cut short, by ASCII or by another lead
         "\xC3", "\xE4\xB8", "\xE4", "\xE3\x90", "\xE3\x90\xE3\x81\x8B", "\xE4\xB7\xC3\xA0", "\xF0\x9F\x98", "\xF0\x9F",
-        "\xE4\xB8\xE4\xB8\xAD", "\xC3\xC3\xA0", "\xF0\xC3\xA0", "\xE0\xA4\xF0\x9F\x98\x80"};
+        "\xE4\xB8\xE4\xB8\xAD", "\xC3\xC3\xA0", "\xF0\xC3\xA0", "\xE0\xA4\xF0\x9F\x98\x80",
+        // cut in a run of 64 letters whose lead starts others too (Hangul)
+        "\xEA\xB0", "\xEA\xB0\xEA\xB0\x80", "\xE1\x84"};
     for (const auto& sequenza : sequenze) {
         for (std::size_t posto = 0; posto < 140; ++posto) {
             std::string testo = std::string(posto, 'b') + sequenza + std::string(72, 'a');

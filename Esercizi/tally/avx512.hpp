@@ -42,6 +42,7 @@ struct Avx512 {
 
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = vbmi ? 1024 : 256;
+    static constexpr bool intere = vbmi;
     struct Riga {
         Vettore basso;
         Vettore alto;

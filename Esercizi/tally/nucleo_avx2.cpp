@@ -41,6 +41,7 @@ struct Avx2 {
     // to 0x70-0x8F for the first (0x80 and up give 0) and less 16 for the
     // second (the same below 0).
     static constexpr bool righe = true;
+    static constexpr bool intere = false;
     static constexpr unsigned puntiRiga = 256;
     struct Riga {
         Vettore basso;

@@ -32,6 +32,7 @@ struct Sse2 {
     static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
     static constexpr bool righe = false;  // no byte shuffles before SSSE3
+    static constexpr bool intere = false;
     struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }

@@ -25,6 +25,9 @@
 //                        (x & (P / 64 - 1)) << 3 | (y >> 3) & 7 of riga:
 //                        a lookup of P / 8 bytes (vpshufb, vpermi2b, tbl)
 //                                                              -> Confronto
+//   intere               whether inRiga takes 128 bytes (P = 1024): then
+//                        whole tables settle every sequence of two bytes
+//                        and most of three, and the windows serve the rest
 //   ascii(v)             whether every byte of v is below 0x80
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
@@ -160,6 +163,61 @@ template <class V, int K>
     return consonanti;
 }
 
+// Tables in the shape of a window of 1024 code points, for the kernels
+// with intere: byte (x & 15) << 3 | (y >> 3) & 7, bit y & 7, for a lead
+// byte x and a second byte y. The letters of the two-byte sequences are
+// the bitmap's first 2048 bits, those with leads C0-CF then D0-DF; the
+// three-byte sequences need a bit for each word of the bitmap, word
+// (x & 15) << 6 | y & 63: whether all its code points are letters, and
+// whether none is. Words 0-31 would be overlong: none.
+struct ParoleBmp {
+    Tavola<std::uint8_t, 128> tutte;
+    Tavola<std::uint8_t, 128> nessuna;
+};
+
+constexpr ParoleBmp calcolaParoleBmp() {
+    ParoleBmp t;
+    for (unsigned w = 0; w < 1024; ++w) {
+        const auto bit = static_cast<std::uint8_t>(1U << (w & 7));
+        if (w >= 32 && lettereBmp[w] == ~std::uint64_t{0}) t.tutte[w >> 3] |= bit;
+        if (w < 32 || lettereBmp[w] == 0) t.nessuna[w >> 3] |= bit;
+    }
+    return t;
+}
+constexpr ParoleBmp paroleBmp = calcolaParoleBmp();
+
+template <class V>
+struct TabelleIntere {
+    typename V::Riga dueBasse;  // leads C0-CF
+    typename V::Riga dueAlte;   // leads D0-DF
+    typename V::Riga tutte;
+    typename V::Riga nessuna;
+};
+
+template <class V>
+TabelleIntere<V> caricaTabelleIntere() {
+    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
+    return {V::riga(bmp), V::riga(bmp + 128), V::riga(paroleBmp.tutte.data()), V::riga(paroleBmp.nessuna.data())};
+}
+
+// The consonants among the sequences of quali (see consonantiUnaAUna) at v
+// (uno and due at v + 1 and v + 2) that the whole tables settle; those they
+// leave, three-byte ones whose word mixes letters and others, stay in quali.
+template <class V>
+[[gnu::always_inline]] inline int consonantiDaTabelle(const TabelleIntere<V>& t, typename V::Vettore v,
+                                                      typename V::Vettore uno, typename V::Vettore due, Bit& quali) {
+    const Bit treCorte = quali & V::maschera(V::nellIntervallo(v, 0xE0, 0x10));
+    const Bit tre = treCorte & V::maschera(V::nellIntervallo(due, 0x80, 0x40));  // cut short: nothing
+    const Bit alte = V::maschera(V::nellIntervallo(v, 0xD0, 0x10));
+    const Bit lettereDue =
+        (V::maschera(V::inRiga(t.dueBasse, v, uno)) & ~alte) | (V::maschera(V::inRiga(t.dueAlte, v, uno)) & alte);
+    const Bit tutte = V::maschera(V::inRiga(t.tutte, v, uno));
+    const Bit nessuna = V::maschera(V::inRiga(t.nessuna, v, uno));
+    const int consonanti = uni((quali & ~treCorte & lettereDue) | (tre & tutte));
+    quali = tre & ~tutte & ~nessuna;
+    return consonanti;
+}
+
 // A window of V::puntiRiga code points (an aligned run of lettereBmp)
 // whose letters a vector looks up at once: the sequences of one length whose
 // lead byte, and for three bytes the second, put them there. Text seldom
@@ -218,7 +276,7 @@ template <class V>
 // the last opened kept in f.
 template <class V>
 int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V::Vettore uno, typename V::Vettore due,
-                      Bit quali, Finestra<V>& f) {
+                      Bit quali, Finestra<V>& f, const TabelleIntere<V>& tabelle) {
     constexpr int pochi = 4;
     if constexpr (V::righe) {
         if (uni(quali) > pochi) {
@@ -232,15 +290,21 @@ int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V:
             return consonanti;
         }
     }
+    int consonanti = 0;
+    if constexpr (V::intere) {
+        // What the tables leave is rarer still: one at a time, by a loop.
+        consonanti = consonantiDaTabelle(tabelle, v, uno, due, quali);
+        while (quali != 0) consonanti += consonantiUnaAUna<V, 1>(q, quali);
+        return consonanti;
+    }
     auto resto = static_cast<typename V::Maschera>(quali);
     if constexpr (!V::righe) {
         // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
-        int consonanti = 0;
         while (resto != 0) consonanti += consonantiUnaAUna<V, 1>(q, resto);
         return consonanti;
     }
     // At most one lead byte in two bytes: larghezza / 2 in all.
-    int consonanti = consonantiUnaAUna<V, 2>(q, resto);
+    consonanti = consonantiUnaAUna<V, 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
     return consonanti;
@@ -302,6 +366,8 @@ template <class V>
     auto vocali = conta.vocali;  // locals: see contaAscii
     auto lettere = conta.lettere;
     auto oltreAscii = conta.altre;
+    TabelleIntere<V> tabelle{};
+    if constexpr (V::intere) tabelle = caricaTabelleIntere<V>();
     for (; i < fine && !bloccoAscii<V>(p + i); i += byteBlocco) {
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
@@ -309,11 +375,11 @@ template <class V>
             auto sempre = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
             const auto uno = V::carica(q + 1);
-            // Only where the leads are: text in other scripts has none a whole text long.
-            if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) sempre = V::o(sempre, quasiSempre<V>(v, uno));
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
+            // Only where the leads are: text in other scripts has none a whole text long.
+            if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) sempre = V::o(sempre, quasiSempre<V>(v, uno));
             const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
             oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
@@ -331,7 +397,7 @@ template <class V>
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
-                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra);
+                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra, tabelle);
             }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
         }
