@@ -28,6 +28,9 @@
 //   intere               whether inRiga takes 128 bytes (P = 1024): then
 //                        whole tables settle every sequence of two bytes
 //                        and most of three, and the windows serve the rest
+//   ideogrammiOvunque    whether every vector tests the leads of quasiSempre,
+//                        rather than those that have one: where the test
+//                        costs less than the branch that random bytes miss
 //   ascii(v)             whether every byte of v is below 0x80
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
@@ -378,8 +381,12 @@ template <class V>
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            // Only where the leads are: text in other scripts has none a whole text long.
-            if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) sempre = V::o(sempre, quasiSempre<V>(v, uno));
+            if constexpr (V::ideogrammiOvunque) {
+                sempre = V::o(sempre, quasiSempre<V>(v, uno));
+            } else if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) {
+                // Only where the leads are: text in other scripts has none a whole text long.
+                sempre = V::o(sempre, quasiSempre<V>(v, uno));
+            }
             const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
             oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
