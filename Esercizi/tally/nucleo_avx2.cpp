@@ -42,7 +42,7 @@ struct Avx2 {
     // second (the same below 0).
     static constexpr bool righe = true;
     static constexpr bool intere = false;
-    static constexpr bool ideogrammiOvunque = true;  // 2.2 times as fast on random bytes, no slower elsewhere
+    static constexpr bool ideogrammiOvunque = true;  // a third faster on random bytes, a tenth on CJK
     static constexpr unsigned puntiRiga = 256;
     struct Riga {
         Vettore basso;
