@@ -43,7 +43,6 @@ struct Avx512 {
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = vbmi ? 1024 : 256;
     static constexpr bool intere = vbmi;
-    static constexpr bool ideogrammiOvunque = false;  // a tenth slower on text without ideographs
     struct Riga {
         Vettore basso;
         Vettore alto;

@@ -42,7 +42,6 @@ struct Avx2 {
     // second (the same below 0).
     static constexpr bool righe = true;
     static constexpr bool intere = false;
-    static constexpr bool ideogrammiOvunque = true;  // a third faster on random bytes, a tenth on CJK
     static constexpr unsigned puntiRiga = 256;
     struct Riga {
         Vettore basso;

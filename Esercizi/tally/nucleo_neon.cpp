@@ -46,7 +46,6 @@ struct Neon {
     // (an index of 64 or more gives 0).
     static constexpr bool righe = true;
     static constexpr bool intere = false;
-    static constexpr bool ideogrammiOvunque = false;
     static constexpr unsigned puntiRiga = 512;
     using Riga = uint8x16x4_t;
     static Riga riga(const std::uint8_t* r) {

@@ -33,7 +33,6 @@ struct Sse2 {
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
     static constexpr bool righe = false;  // no byte shuffles before SSSE3
     static constexpr bool intere = false;
-    static constexpr bool ideogrammiOvunque = false;
     struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }

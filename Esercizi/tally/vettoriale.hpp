@@ -28,15 +28,12 @@
 //   intere               whether inRiga takes 128 bytes (P = 1024): then
 //                        whole tables settle every sequence of two bytes
 //                        and most of three, and the windows serve the rest
-//   ideogrammiOvunque    whether every vector tests the leads of quasiSempre,
-//                        rather than those that have one: where the test
-//                        costs less than the branch that random bytes miss
 //   ascii(v)             whether every byte of v is below 0x80
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
 //                        each vowel and ASCII letter of v, lane by lane, and
-//                        gives its lead bytes of testeSempreLettere (or none,
-//                        if V cannot tell them cheaply)      -> Confronto
+//                        gives its lead bytes that sempreLettera holds (or
+//                        none, if V cannot tell them cheaply) -> Confronto
 //   conta(contatori, c)  adds 1 to the byte counters where c is set
 //   somma(contatori)     adds a byte counter's lanes up
 //
@@ -278,9 +275,12 @@ template <class V>
 // the last window left: one at a time if they are a few, else by windows,
 // the last opened kept in f.
 template <class V>
-int consonantiRimaste(const unsigned char* q, typename V::Vettore v, typename V::Vettore uno, typename V::Vettore due,
-                      Bit quali, Finestra<V>& f, const TabelleIntere<V>& tabelle) {
+[[gnu::noinline]] int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f, const TabelleIntere<V>& tabelle) {
     constexpr int pochi = 4;
+    // Loaded again, not passed: the loop that calls would keep them in memory for this rare call.
+    const auto v = V::carica(q);
+    const auto uno = V::carica(q + 1);
+    const auto due = V::carica(q + 2);
     if constexpr (V::righe) {
         if (uni(quali) > pochi) {
             int consonanti = 0;
@@ -345,24 +345,27 @@ constexpr bool tuttiLettere(unsigned testa, unsigned minimo, unsigned quanti) {
     return true;
 }
 
-// The lead bytes of v, followed by uno, that start a letter whenever their
-// sequence is well formed though their lead is not one of
-// testeSempreLettere: many ideographs of Chinese and Japanese text start
-// with E4 (all but the hexagrams at E4 B7) or E3 90-BF, beyond the window
-// of the kana and CJK punctuation at E3 80-83.
+// The lead E4 starts most of the ideographs of Chinese and Japanese text:
+// the byte classes take it for a lead that always starts a letter, and the
+// kernels take back the one run where it does not, the hexagrams at E4 B7.
+constexpr unsigned char testaIdeogrammi = 0xE4;
+constexpr unsigned char secondoEsagrammi = 0xB7;
+static_assert(tuttiLettere(testaIdeogrammi, 0x80, secondoEsagrammi - 0x80) &&
+              tuttiLettere(testaIdeogrammi, secondoEsagrammi + 1, 0xC0 - secondoEsagrammi - 1) &&
+              !tuttiLettere(testaIdeogrammi, secondoEsagrammi, 1));
+
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto quasiSempre(typename V::Vettore v, typename V::Vettore uno) {
-    static_assert(tuttiLettere(0xE4, 0x80, 0x37) && tuttiLettere(0xE4, 0xB8, 0x08) && tuttiLettere(0xE3, 0x90, 0x30));
-    return V::o(V::eNon(V::uguale(v, 0xE4), V::uguale(uno, 0xB7)),
-                V::e(V::uguale(v, 0xE3), V::nellIntervallo(uno, 0x90, 0x30)));
+[[gnu::always_inline]] inline typename V::Confronto esagrammi(typename V::Vettore v, typename V::Vettore uno) {
+    return V::e(V::uguale(v, testaIdeogrammi), V::uguale(uno, secondoEsagrammi));
 }
 
-// Counts the blocks from p + i on that are not all ASCII, vector by vector
+// Counts the blocks from p + i on, the first not all ASCII, vector by vector
 // in byte counters: ASCII; the lead bytes that start a letter whenever their
 // sequence is well formed; and the other sequences of two and three bytes by
 // the window of the vector before, which takes in most of them. The rest
-// (the sequences it leaves, those of four bytes) take the branches. Stops at
-// an ASCII block or at fine, and says where.
+// (the sequences it leaves, those of four bytes) take the branches. Stops
+// after an ASCII block, which it counts too, or at fine, and says where:
+// telling the block from its vectors costs less than a look at it before.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                       Finestra<V>& finestra, std::int64_t& altre) {
@@ -371,22 +374,19 @@ template <class V>
     auto oltreAscii = conta.altre;
     TabelleIntere<V> tabelle{};
     if constexpr (V::intere) tabelle = caricaTabelleIntere<V>();
-    for (; i < fine && !bloccoAscii<V>(p + i); i += byteBlocco) {
+    while (i < fine) {
+        bool ascii = true;  // the block: back to contaAscii after it
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
             auto sempre = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
+            ascii = false;
             const auto uno = V::carica(q + 1);
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            if constexpr (V::ideogrammiOvunque) {
-                sempre = V::o(sempre, quasiSempre<V>(v, uno));
-            } else if (V::maschera(V::nellIntervallo(v, 0xE3, 2)) != 0) {
-                // Only where the leads are: text in other scripts has none a whole text long.
-                sempre = V::o(sempre, quasiSempre<V>(v, uno));
-            }
+            sempre = V::eNon(sempre, esagrammi<V>(v, uno));
             const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
             oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
             const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
@@ -404,10 +404,12 @@ template <class V>
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
-                altre += consonantiRimaste<V>(q, v, uno, due, r, finestra, tabelle);
+                altre += consonantiRimaste<V>(q, r, finestra, tabelle);
             }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
         }
+        i += byteBlocco;
+        if (ascii) break;
     }
     return {{vocali, lettere, oltreAscii}, i};
 }
@@ -505,7 +507,7 @@ constexpr std::uint8_t bitLettere = 0x0C;
 constexpr std::uint8_t bitSempre = 0x70;
 
 constexpr bool sempreLettera(unsigned b) {
-    return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
+    return b == testaIdeogrammi || (b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0);
 }
 
 constexpr TabelleNibble calcolaTabelle() {
