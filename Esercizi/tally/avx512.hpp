@@ -39,6 +39,9 @@ struct Avx512 {
     static Confronto o(Confronto a, Confronto b) { return a | b; }
     static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }
     static Confronto uguale(Vettore v, unsigned char b) { return _mm512_cmpeq_epi8_mask(v, ripeti(b)); }
+    static Confronto ugualiSotto(Vettore v, unsigned char m, Vettore w) {
+        return _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, ripeti(m)), w);
+    }
 
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = vbmi ? 1024 : 256;

@@ -31,6 +31,9 @@ struct Avx2 {
     static Vettore o(Vettore a, Vettore b) { return _mm256_or_si256(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm256_andnot_si256(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm256_cmpeq_epi8(v, ripeti(b)); }
+    static Vettore ugualiSotto(Vettore v, unsigned char m, Vettore w) {
+        return _mm256_cmpeq_epi8(_mm256_and_si256(v, ripeti(m)), w);
+    }
     // vpshufb looks up within each 128-bit half, hence the table in both.
     static Vettore tabella16(const std::uint8_t* byte) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(byte)));
@@ -78,7 +81,9 @@ struct Avx2 {
         };
         vocali = _mm256_add_epi8(vocali, uno(bitVocali));
         lettere = _mm256_add_epi8(lettere, uno(bitLettere));
-        return _mm256_cmpgt_epi8(uno(bitSempre), zero());
+        // Its bits are below the sign bit: one signed compare tells them.
+        static_assert(bitSempre < 0x80);
+        return _mm256_cmpgt_epi8(_mm256_and_si256(classi, ripeti(bitSempre)), zero());
     }
 };
 

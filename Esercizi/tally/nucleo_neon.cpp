@@ -41,6 +41,7 @@ struct Neon {
     static Vettore o(Vettore a, Vettore b) { return vorrq_u8(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return vbicq_u8(a, b); }
     static Confronto uguale(Vettore v, unsigned char b) { return vceqq_u8(v, ripeti(b)); }
+    static Confronto ugualiSotto(Vettore v, unsigned char m, Vettore w) { return vceqq_u8(vandq_u8(v, ripeti(m)), w); }
 
     // Rows of 512 code points: tbl looks up 64 bytes, four vectors, at once
     // (an index of 64 or more gives 0).

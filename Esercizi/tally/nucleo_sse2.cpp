@@ -31,6 +31,9 @@ struct Sse2 {
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     static Vettore uguale(Vettore v, unsigned char b) { return _mm_cmpeq_epi8(v, ripeti(b)); }
+    static Vettore ugualiSotto(Vettore v, unsigned char m, Vettore w) {
+        return _mm_cmpeq_epi8(_mm_and_si128(v, ripeti(m)), w);
+    }
     static constexpr bool righe = false;  // no byte shuffles before SSSE3
     static constexpr bool intere = false;
     struct Riga {};

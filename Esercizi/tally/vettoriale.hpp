@@ -13,6 +13,8 @@
 //   uguale(v, b)         byte by byte, v == b                  -> Confronto
 //   nellIntervallo(v, minimo, quanti)
 //                        byte by byte, v in [minimo, minimo + quanti)
+//   ripeti(b)            the vector of bytes b
+//   ugualiSotto(v, m, w) byte by byte, (v & m) == w            -> Confronto
 //   e(a, b), o(a, b), eNon(a, b)
 //                        a & b, a | b, a & ~b on Confronto
 //   maschera(c)          one bit per byte of c, the lowest for the first
@@ -225,9 +227,12 @@ template <class V>
 // vector to vector and open others only for what it leaves.
 template <class V>
 struct Finestra {
-    int lunghezza = 0;          // of its sequences; 0: none yet
-    unsigned char testa = 0;    // its first lead byte (of two-byte sequences, it spans several)
-    unsigned char secondo = 0;  // of three-byte sequences, its first second byte
+    int lunghezza = 0;  // of its sequences; 0: none yet
+    // Repeated in every byte, ready for the compares: its first lead byte (of
+    // two-byte sequences, it spans several), and of three-byte sequences its
+    // first second byte.
+    typename V::Vettore testa{};
+    typename V::Vettore secondo{};
     typename V::Riga riga{};
 };
 
@@ -242,13 +247,14 @@ Finestra<V> apriFinestra(const unsigned char* q) {
     const unsigned b1 = q[1];
     if (b0 < 0xE0) {
         const unsigned testa = b0 & ~(parole - 1);
-        return {2, static_cast<unsigned char>(testa), 0, V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
+        return {2, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
     }
     const unsigned secondo = b1 & ~(parole - 1);
     // E0 80-9F would be overlong: a window with no letters
     const std::uint8_t* riga =
         b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
-    return {3, static_cast<unsigned char>(b0), static_cast<unsigned char>(secondo), V::riga(riga)};
+    return {3, V::ripeti(static_cast<unsigned char>(b0)), V::ripeti(static_cast<unsigned char>(secondo)),
+            V::riga(riga)};
 }
 
 // The sequences of the vector at q (uno and due at q + 1 and q + 2) in the
@@ -262,12 +268,12 @@ struct Trovate {
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
                                                     typename V::Vettore uno, typename V::Vettore due) {
-    constexpr unsigned char parole = V::puntiRiga / 64;
+    constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));  // what the window fixes
     if (f.lunghezza == 2) {
-        const auto dentro = V::nellIntervallo(v, f.testa, parole);
+        const auto dentro = V::ugualiSotto(v, primi, f.testa);
         return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
     }
-    const auto dentro = V::e(V::uguale(v, f.testa), V::nellIntervallo(uno, f.secondo, parole));
+    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primi, f.secondo));
     return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
 }
 
@@ -275,7 +281,8 @@ template <class V>
 // the last window left: one at a time if they are a few, else by windows,
 // the last opened kept in f.
 template <class V>
-[[gnu::noinline]] int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f, const TabelleIntere<V>& tabelle) {
+[[gnu::noinline]] int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f,
+                                        const TabelleIntere<V>& tabelle) {
     constexpr int pochi = 4;
     // Loaded again, not passed: the loop that calls would keep them in memory for this rare call.
     const auto v = V::carica(q);
