@@ -27,6 +27,7 @@ struct Avx512 {
     using Confronto = __mmask64;
     using Maschera = std::uint64_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
+    static constexpr int registri = 32;
 
     static Vettore carica(const unsigned char* p) { return _mm512_loadu_si512(p); }
     static Vettore ripeti(unsigned char b) { return _mm512_set1_epi8(static_cast<char>(b)); }
@@ -45,7 +46,6 @@ struct Avx512 {
 
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = vbmi ? 1024 : 256;
-    static constexpr bool intere = vbmi;
     struct Riga {
         Vettore basso;
         Vettore alto;

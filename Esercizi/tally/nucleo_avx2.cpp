@@ -17,6 +17,7 @@ struct Avx2 {
     using Confronto = __m256i;
     using Maschera = std::uint32_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
+    static constexpr int registri = 16;
 
     static Vettore carica(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const Vettore*>(p)); }
     static Vettore ripeti(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
@@ -44,7 +45,6 @@ struct Avx2 {
     // to 0x70-0x8F for the first (0x80 and up give 0) and less 16 for the
     // second (the same below 0).
     static constexpr bool righe = true;
-    static constexpr bool intere = false;
     static constexpr unsigned puntiRiga = 256;
     struct Riga {
         Vettore basso;

@@ -20,6 +20,7 @@ struct Neon {
     using Confronto = uint8x16_t;
     using Maschera = std::uint32_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
+    static constexpr int registri = 32;
 
     static Vettore carica(const unsigned char* p) { return vld1q_u8(p); }
     static Vettore ripeti(unsigned char b) { return vdupq_n_u8(b); }
@@ -46,7 +47,6 @@ struct Neon {
     // Rows of 512 code points: tbl looks up 64 bytes, four vectors, at once
     // (an index of 64 or more gives 0).
     static constexpr bool righe = true;
-    static constexpr bool intere = false;
     static constexpr unsigned puntiRiga = 512;
     using Riga = uint8x16x4_t;
     static Riga riga(const std::uint8_t* r) {

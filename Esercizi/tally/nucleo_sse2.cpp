@@ -16,6 +16,7 @@ struct Sse2 {
     using Confronto = __m128i;
     using Maschera = std::uint32_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
+    static constexpr int registri = 16;
 
     static Vettore carica(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const Vettore*>(p)); }
     static Vettore ripeti(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
@@ -35,7 +36,6 @@ struct Sse2 {
         return _mm_cmpeq_epi8(_mm_and_si128(v, ripeti(m)), w);
     }
     static constexpr bool righe = false;  // no byte shuffles before SSSE3
-    static constexpr bool intere = false;
     struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }

@@ -13,6 +13,7 @@
 //   uguale(v, b)         byte by byte, v == b                  -> Confronto
 //   nellIntervallo(v, minimo, quanti)
 //                        byte by byte, v in [minimo, minimo + quanti)
+//   registri             the vector registers the CPU has, 16 or 32
 //   ripeti(b)            the vector of bytes b
 //   ugualiSotto(v, m, w) byte by byte, (v & m) == w            -> Confronto
 //   e(a, b), o(a, b), eNon(a, b)
@@ -27,9 +28,6 @@
 //                        (x & (P / 64 - 1)) << 3 | (y >> 3) & 7 of riga:
 //                        a lookup of P / 8 bytes (vpshufb, vpermi2b, tbl)
 //                                                              -> Confronto
-//   intere               whether inRiga takes 128 bytes (P = 1024): then
-//                        whole tables settle every sequence of two bytes
-//                        and most of three, and the windows serve the rest
 //   ascii(v)             whether every byte of v is below 0x80
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
@@ -165,61 +163,6 @@ template <class V, int K>
     return consonanti;
 }
 
-// Tables in the shape of a window of 1024 code points, for the kernels
-// with intere: byte (x & 15) << 3 | (y >> 3) & 7, bit y & 7, for a lead
-// byte x and a second byte y. The letters of the two-byte sequences are
-// the bitmap's first 2048 bits, those with leads C0-CF then D0-DF; the
-// three-byte sequences need a bit for each word of the bitmap, word
-// (x & 15) << 6 | y & 63: whether all its code points are letters, and
-// whether none is. Words 0-31 would be overlong: none.
-struct ParoleBmp {
-    Tavola<std::uint8_t, 128> tutte;
-    Tavola<std::uint8_t, 128> nessuna;
-};
-
-constexpr ParoleBmp calcolaParoleBmp() {
-    ParoleBmp t;
-    for (unsigned w = 0; w < 1024; ++w) {
-        const auto bit = static_cast<std::uint8_t>(1U << (w & 7));
-        if (w >= 32 && lettereBmp[w] == ~std::uint64_t{0}) t.tutte[w >> 3] |= bit;
-        if (w < 32 || lettereBmp[w] == 0) t.nessuna[w >> 3] |= bit;
-    }
-    return t;
-}
-constexpr ParoleBmp paroleBmp = calcolaParoleBmp();
-
-template <class V>
-struct TabelleIntere {
-    typename V::Riga dueBasse;  // leads C0-CF
-    typename V::Riga dueAlte;   // leads D0-DF
-    typename V::Riga tutte;
-    typename V::Riga nessuna;
-};
-
-template <class V>
-TabelleIntere<V> caricaTabelleIntere() {
-    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
-    return {V::riga(bmp), V::riga(bmp + 128), V::riga(paroleBmp.tutte.data()), V::riga(paroleBmp.nessuna.data())};
-}
-
-// The consonants among the sequences of quali (see consonantiUnaAUna) at v
-// (uno and due at v + 1 and v + 2) that the whole tables settle; those they
-// leave, three-byte ones whose word mixes letters and others, stay in quali.
-template <class V>
-[[gnu::always_inline]] inline int consonantiDaTabelle(const TabelleIntere<V>& t, typename V::Vettore v,
-                                                      typename V::Vettore uno, typename V::Vettore due, Bit& quali) {
-    const Bit treCorte = quali & V::maschera(V::nellIntervallo(v, 0xE0, 0x10));
-    const Bit tre = treCorte & V::maschera(V::nellIntervallo(due, 0x80, 0x40));  // cut short: nothing
-    const Bit alte = V::maschera(V::nellIntervallo(v, 0xD0, 0x10));
-    const Bit lettereDue =
-        (V::maschera(V::inRiga(t.dueBasse, v, uno)) & ~alte) | (V::maschera(V::inRiga(t.dueAlte, v, uno)) & alte);
-    const Bit tutte = V::maschera(V::inRiga(t.tutte, v, uno));
-    const Bit nessuna = V::maschera(V::inRiga(t.nessuna, v, uno));
-    const int consonanti = uni((quali & ~treCorte & lettereDue) | (tre & tutte));
-    quali = tre & ~tutte & ~nessuna;
-    return consonanti;
-}
-
 // A window of V::puntiRiga code points (an aligned run of lettereBmp)
 // whose letters a vector looks up at once: the sequences of one length whose
 // lead byte, and for three bytes the second, put them there. Text seldom
@@ -281,10 +224,8 @@ template <class V>
 // the last window left: one at a time if they are a few, else by windows,
 // the last opened kept in f.
 template <class V>
-[[gnu::noinline]] int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f,
-                                        const TabelleIntere<V>& tabelle) {
+[[gnu::always_inline]] inline int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f) {
     constexpr int pochi = 4;
-    // Loaded again, not passed: the loop that calls would keep them in memory for this rare call.
     const auto v = V::carica(q);
     const auto uno = V::carica(q + 1);
     const auto due = V::carica(q + 2);
@@ -301,12 +242,6 @@ template <class V>
         }
     }
     int consonanti = 0;
-    if constexpr (V::intere) {
-        // What the tables leave is rarer still: one at a time, by a loop.
-        consonanti = consonantiDaTabelle(tabelle, v, uno, due, quali);
-        while (quali != 0) consonanti += consonantiUnaAUna<V, 1>(q, quali);
-        return consonanti;
-    }
     auto resto = static_cast<typename V::Maschera>(quali);
     if constexpr (!V::righe) {
         // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
@@ -318,6 +253,13 @@ template <class V>
     if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
     return consonanti;
+}
+
+// The same out of line, for CPUs with 16 vector registers: inlined, it
+// would have the loop keep its vectors in memory for this rare call.
+template <class V>
+[[gnu::noinline]] int consonantiRimasteFuori(const unsigned char* q, Bit quali, Finestra<V>& f) {
+    return consonantiRimaste<V>(q, quali, f);
 }
 
 // Byte counters, emptied before they could overflow.
@@ -379,8 +321,6 @@ template <class V>
     auto vocali = conta.vocali;  // locals: see contaAscii
     auto lettere = conta.lettere;
     auto oltreAscii = conta.altre;
-    TabelleIntere<V> tabelle{};
-    if constexpr (V::intere) tabelle = caricaTabelleIntere<V>();
     while (i < fine) {
         bool ascii = true;  // the block: back to contaAscii after it
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
@@ -411,7 +351,11 @@ template <class V>
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
-                altre += consonantiRimaste<V>(q, r, finestra, tabelle);
+                if constexpr (V::registri < 32) {
+                    altre += consonantiRimasteFuori<V>(q, r, finestra);
+                } else {
+                    altre += consonantiRimaste<V>(q, r, finestra);
+                }
             }
             if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
         }
