@@ -33,8 +33,11 @@ struct Avx512 {
     static Vettore ripeti(unsigned char b) { return _mm512_set1_epi8(static_cast<char>(b)); }
     static Maschera maschera(Confronto c) { return c; }
 
+    // One signed compare after a shift (see Sse2), which the continuation
+    // bytes, at 0x80, do without.
     static Confronto nellIntervallo(Vettore v, unsigned char minimo, unsigned char quanti) {
-        return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, ripeti(minimo)), ripeti(quanti));
+        const Vettore spostato = _mm512_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
+        return _mm512_cmplt_epi8_mask(spostato, ripeti(static_cast<unsigned char>(0x80 + quanti)));
     }
     static Confronto e(Confronto a, Confronto b) { return a & b; }
     static Confronto o(Confronto a, Confronto b) { return a | b; }
