@@ -68,19 +68,6 @@ constexpr int uni(std::uint64_t x) { return __builtin_popcountll(x); }
 
 constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-// The consonants among the well-formed four-byte sequences that start at
-// the bits of quali in the block at p, one by one: they are rare (emoji,
-// historic scripts, the rarer ideographs), and their table has two levels.
-inline std::int64_t consonantiDaQuattroByte(const unsigned char* p, Bit quali) {
-    std::int64_t consonanti = 0;
-    for (; quali != 0; quali &= quali - 1) {
-        const unsigned char* q = p + __builtin_ctzll(quali);
-        const char32_t c = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((q[2] & 0x3FU) << 6) | (q[3] & 0x3FU);
-        consonanti += eLettera(c) ? 1 : 0;
-    }
-    return consonanti;
-}
-
 constexpr std::size_t byteBlocco = 64;
 
 // The vectors of a 64-byte block, their bits side by side. Inlined by force,
@@ -176,8 +163,28 @@ struct Finestra {
     // first second byte.
     typename V::Vettore testa{};
     typename V::Vettore secondo{};
+    typename V::Vettore terzo{};  // of four-byte sequences, which fix their lead and second byte
     typename V::Riga riga{};
 };
+
+// The window of the four-byte sequence at q: its bitmap copied from the
+// table's blocks, none past the last letter.
+template <class V>
+Finestra<V> apriFinestraQuattro(const unsigned char* q) {
+    constexpr unsigned parole = V::puntiRiga / 64;
+    constexpr char32_t perBlocco = tabella::puntiPerBlocco;
+    static_assert(V::puntiRiga % perBlocco == 0);
+    const unsigned terzo = q[2] & ~(parole - 1);
+    const char32_t base = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((terzo & 0x3FU) << 6);
+    std::uint8_t riga[V::puntiRiga / 8] = {};
+    for (char32_t c = base; c < base + V::puntiRiga && c < tabella::fineLettere; c += perBlocco) {
+        const std::uint64_t* parola = &bitBlocchi[indiceBlocchi[c / perBlocco] * (perBlocco / 64)];
+        for (unsigned k = 0; k < perBlocco / 8; ++k) {
+            riga[(c - base) / 8 + k] = static_cast<std::uint8_t>(parola[k / 8] >> (8 * (k % 8)));
+        }
+    }
+    return {4, V::ripeti(q[0]), V::ripeti(q[1]), V::ripeti(static_cast<unsigned char>(terzo)), V::riga(riga)};
+}
 
 // The window of the sequence at q.
 template <class V>
@@ -190,13 +197,14 @@ Finestra<V> apriFinestra(const unsigned char* q) {
     const unsigned b1 = q[1];
     if (b0 < 0xE0) {
         const unsigned testa = b0 & ~(parole - 1);
-        return {2, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
+        return {2, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::zero(),
+                V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
     }
     const unsigned secondo = b1 & ~(parole - 1);
     // E0 80-9F would be overlong: a window with no letters
     const std::uint8_t* riga =
         b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
-    return {3, V::ripeti(static_cast<unsigned char>(b0)), V::ripeti(static_cast<unsigned char>(secondo)),
+    return {3, V::ripeti(static_cast<unsigned char>(b0)), V::ripeti(static_cast<unsigned char>(secondo)), V::zero(),
             V::riga(riga)};
 }
 
@@ -262,6 +270,40 @@ template <class V>
     return consonantiRimaste<V>(q, quali, f);
 }
 
+// The consonants among the well-formed four-byte sequences of the vector at
+// q: by the four-byte window f, which text of emoji or of historic scripts
+// seldom leaves, opened anew where it leaves more than a few; those few one
+// by one, as the two-level table has them.
+template <class V>
+[[gnu::noinline]] std::int64_t consonantiDaQuattroByte(const unsigned char* q, Finestra<V>& f) {
+    constexpr int pochi = 4;
+    Bit quali = sequenzeVettore<V>(q).quattro;
+    std::int64_t consonanti = 0;
+    if constexpr (V::righe) {
+        const auto v = V::carica(q);
+        const auto uno = V::carica(q + 1);
+        const auto due = V::carica(q + 2);
+        const auto tre = V::carica(q + 3);
+        constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));
+        for (bool aperta = f.lunghezza != 0; quali != 0; aperta = false) {
+            if (!aperta) {
+                if (uni(quali) <= pochi) break;
+                f = apriFinestraQuattro<V>(q + __builtin_ctzll(quali));
+            }
+            const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, 0xFF, f.secondo)),
+                                     V::ugualiSotto(due, primi, f.terzo));
+            consonanti += uni(Bit{V::maschera(V::e(dentro, V::inRiga(f.riga, due, tre)))} & quali);
+            quali &= ~Bit{V::maschera(dentro)};
+        }
+    }
+    for (; quali != 0; quali &= quali - 1) {
+        const unsigned char* s = q + __builtin_ctzll(quali);
+        const char32_t c = ((s[0] & 0x07U) << 18) | ((s[1] & 0x3FU) << 12) | ((s[2] & 0x3FU) << 6) | (s[3] & 0x3FU);
+        consonanti += eLettera(c) ? 1 : 0;
+    }
+    return consonanti;
+}
+
 // Byte counters, emptied before they could overflow.
 template <class V>
 struct Contatori {
@@ -317,7 +359,7 @@ template <class V>
 // telling the block from its vectors costs less than a look at it before.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
-                                      Finestra<V>& finestra, std::int64_t& altre) {
+                                      Finestra<V>& finestra, Finestra<V>& finestraQuattro, std::int64_t& altre) {
     auto vocali = conta.vocali;  // locals: see contaAscii
     auto lettere = conta.lettere;
     auto oltreAscii = conta.altre;
@@ -357,7 +399,7 @@ template <class V>
                     altre += consonantiRimaste<V>(q, r, finestra);
                 }
             }
-            if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte(q, sequenzeVettore<V>(q).quattro);
+            if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
         }
         i += byteBlocco;
         if (ascii) break;
@@ -389,6 +431,7 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     std::int64_t lettere = 0;
     std::int64_t altre = 0;  // consonants beyond ASCII
     Finestra<V> finestra;
+    Finestra<V> finestraQuattro;  // of four-byte sequences, kept apart: text mixes them with others
     std::size_t i = 0;
     // A block adds at most byteBlocco / larghezza to a lane of the byte
     // counters, which are emptied before they could overflow.
@@ -402,7 +445,7 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
             c = ascii.conta;
             i = ascii.fine;
             if (i == fine) break;
-            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, altre);
+            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, finestraQuattro, altre);
             c = misti.conta;
             i = misti.fine;
         }
