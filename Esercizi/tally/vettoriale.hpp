@@ -178,7 +178,7 @@ Finestra<V> apriFinestraQuattro(const unsigned char* q) {
     const char32_t base = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((terzo & 0x3FU) << 6);
     std::uint8_t riga[V::puntiRiga / 8] = {};
     for (char32_t c = base; c < base + V::puntiRiga && c < tabella::fineLettere; c += perBlocco) {
-        const std::uint64_t* parola = &bitBlocchi[indiceBlocchi[c / perBlocco] * (perBlocco / 64)];
+        const std::uint64_t* parola = &bitBlocchi[std::size_t{indiceBlocchi[c / perBlocco]} * (perBlocco / 64)];
         for (unsigned k = 0; k < perBlocco / 8; ++k) {
             riga[(c - base) / 8 + k] = static_cast<std::uint8_t>(parola[k / 8] >> (8 * (k % 8)));
         }
