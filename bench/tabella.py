@@ -269,6 +269,7 @@ def righe(banco):
         ("Arabic, Hebrew, Thaana, 256 MiB", "destrorse", 1.2, 1.6),
         ("Cyrillic, Greek, Armenian, Georgian, Ethiopic, 256 MiB", "alfabeti", 1.2, 1.6),
         ("random bytes, 256 MiB", "malformato", 1.5, 2.0),
+        ("emoji in prose and the letters of planes 1-3 (four-byte sequences), 256 MiB", "supplementari", None, None),
     ]:
         controWc(banco, caso, corpus, obiettivo, limite)
     altro(banco, "`cat` alone over Italian prose, 256 MiB", "`wc -l`", f"wc -l < {c('italiano')}",

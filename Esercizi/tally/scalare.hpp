@@ -40,8 +40,8 @@ constexpr ClassiAscii classiAscii = calcolaClassiAscii();
 // The letters of the Basic Multilingual Plane as a flat bitmap, made from
 // the table at compile time: bit k of word w is U+(64 w + k). One load
 // answers any character of two or three bytes, whose lead and second byte
-// give the word and whose last byte the bit; the vector kernels gather its
-// 32-bit halves.
+// give the word and whose last byte the bit; the vector kernels' windows
+// load runs of it.
 constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
     Tavola<std::uint64_t, 1024> parole;
     for (std::size_t w = 0; w < parole.size(); ++w) {
