@@ -228,6 +228,18 @@ template <class V>
     return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
 }
 
+// The same for a four-byte window, tre at q + 3, of sequences known to be
+// well formed.
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> inFinestraQuattro(const Finestra<V>& f, typename V::Vettore v,
+                                                           typename V::Vettore uno, typename V::Vettore due,
+                                                           typename V::Vettore tre) {
+    constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));
+    const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, 0xFF, f.secondo)),
+                             V::ugualiSotto(due, primi, f.terzo));
+    return {dentro, V::e(dentro, V::inRiga(f.riga, due, tre))};
+}
+
 // The consonants among the sequences of quali (see consonantiUnaAUna) that
 // the last window left: one at a time if they are a few, else by windows,
 // the last opened kept in f.
@@ -284,16 +296,14 @@ template <class V>
         const auto uno = V::carica(q + 1);
         const auto due = V::carica(q + 2);
         const auto tre = V::carica(q + 3);
-        constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));
         for (bool aperta = f.lunghezza != 0; quali != 0; aperta = false) {
             if (!aperta) {
                 if (uni(quali) <= pochi) break;
                 f = apriFinestraQuattro<V>(q + __builtin_ctzll(quali));
             }
-            const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, 0xFF, f.secondo)),
-                                     V::ugualiSotto(due, primi, f.terzo));
-            consonanti += uni(Bit{V::maschera(V::e(dentro, V::inRiga(f.riga, due, tre)))} & quali);
-            quali &= ~Bit{V::maschera(dentro)};
+            const Trovate<V> t = inFinestraQuattro(f, v, uno, due, tre);
+            consonanti += uni(Bit{V::maschera(t.lettere)} & quali);
+            quali &= ~Bit{V::maschera(t.dentro)};
         }
     }
     for (; quali != 0; quali &= quali - 1) {
@@ -353,8 +363,9 @@ template <class V>
 // Counts the blocks from p + i on, the first not all ASCII, vector by vector
 // in byte counters: ASCII; the lead bytes that start a letter whenever their
 // sequence is well formed; and the other sequences of two and three bytes by
-// the window of the vector before, which takes in most of them. The rest
-// (the sequences it leaves, those of four bytes) take the branches. Stops
+// the window of the vector before, which takes in most of them. What it
+// leaves, and the sequences of four bytes, which have a window of their own,
+// take the branches. Stops
 // after an ASCII block, which it counts too, or at fine, and says where:
 // telling the block from its vectors costs less than a look at it before.
 template <class V>
