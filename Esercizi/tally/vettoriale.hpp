@@ -365,9 +365,9 @@ template <class V>
 // sequence is well formed; and the other sequences of two and three bytes by
 // the window of the vector before, which takes in most of them. What it
 // leaves, and the sequences of four bytes, which have a window of their own,
-// take the branches. Stops
-// after an ASCII block, which it counts too, or at fine, and says where:
-// telling the block from its vectors costs less than a look at it before.
+// take the branches. Stops after an ASCII block, which it counts too, or at
+// fine, and says where: telling the block from its vectors costs less than
+// a look at it before.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                       Finestra<V>& finestra, Finestra<V>& finestraQuattro, std::int64_t& altre) {
