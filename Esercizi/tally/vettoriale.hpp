@@ -150,6 +150,18 @@ template <class V, int K>
     return consonanti;
 }
 
+// Sequences beyond a window that go one at a time; more open another.
+constexpr int pochi = 4;
+
+// The bits that a window of V fixes in the last byte it looks at, the lead
+// of two-byte sequences and the second or third byte of longer ones.
+template <class V>
+constexpr auto primiFinestra = [] {
+    constexpr unsigned parole = V::puntiRiga / 64;  // the values of that byte it spans
+    static_assert(parole >= 2 && parole <= 16 && (parole & (parole - 1)) == 0);
+    return static_cast<unsigned char>(~(parole - 1));
+}();
+
 // A window of V::puntiRiga code points (an aligned run of lettereBmp)
 // whose letters a vector looks up at once: the sequences of one length whose
 // lead byte, and for three bytes the second, put them there. Text seldom
@@ -171,10 +183,9 @@ struct Finestra {
 // table's blocks, none past the last letter.
 template <class V>
 Finestra<V> apriFinestraQuattro(const unsigned char* q) {
-    constexpr unsigned parole = V::puntiRiga / 64;
     constexpr char32_t perBlocco = tabella::puntiPerBlocco;
     static_assert(V::puntiRiga % perBlocco == 0);
-    const unsigned terzo = q[2] & ~(parole - 1);
+    const unsigned terzo = q[2] & primiFinestra<V>;
     const char32_t base = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((terzo & 0x3FU) << 6);
     std::uint8_t riga[V::puntiRiga / 8] = {};
     for (char32_t c = base; c < base + V::puntiRiga && c < tabella::fineLettere; c += perBlocco) {
@@ -189,18 +200,16 @@ Finestra<V> apriFinestraQuattro(const unsigned char* q) {
 // The window of the sequence at q.
 template <class V>
 Finestra<V> apriFinestra(const unsigned char* q) {
-    constexpr unsigned parole = V::puntiRiga / 64;  // bytes of the lead, or of the second, that it spans
-    static_assert(parole >= 2 && parole <= 16 && (parole & (parole - 1)) == 0);
     static constexpr std::uint8_t vuota[V::puntiRiga / 8] = {};
     const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
     const unsigned b0 = q[0];
     const unsigned b1 = q[1];
     if (b0 < 0xE0) {
-        const unsigned testa = b0 & ~(parole - 1);
+        const unsigned testa = b0 & primiFinestra<V>;
         return {2, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::zero(),
                 V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
     }
-    const unsigned secondo = b1 & ~(parole - 1);
+    const unsigned secondo = b1 & primiFinestra<V>;
     // E0 80-9F would be overlong: a window with no letters
     const std::uint8_t* riga =
         b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
@@ -219,12 +228,11 @@ struct Trovate {
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
                                                     typename V::Vettore uno, typename V::Vettore due) {
-    constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));  // what the window fixes
     if (f.lunghezza == 2) {
-        const auto dentro = V::ugualiSotto(v, primi, f.testa);
+        const auto dentro = V::ugualiSotto(v, primiFinestra<V>, f.testa);
         return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
     }
-    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primi, f.secondo));
+    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primiFinestra<V>, f.secondo));
     return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
 }
 
@@ -234,9 +242,8 @@ template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestraQuattro(const Finestra<V>& f, typename V::Vettore v,
                                                            typename V::Vettore uno, typename V::Vettore due,
                                                            typename V::Vettore tre) {
-    constexpr auto primi = static_cast<unsigned char>(~(V::puntiRiga / 64 - 1));
     const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, 0xFF, f.secondo)),
-                             V::ugualiSotto(due, primi, f.terzo));
+                             V::ugualiSotto(due, primiFinestra<V>, f.terzo));
     return {dentro, V::e(dentro, V::inRiga(f.riga, due, tre))};
 }
 
@@ -245,7 +252,6 @@ template <class V>
 // the last opened kept in f.
 template <class V>
 [[gnu::always_inline]] inline int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f) {
-    constexpr int pochi = 4;
     const auto v = V::carica(q);
     const auto uno = V::carica(q + 1);
     const auto due = V::carica(q + 2);
@@ -288,7 +294,6 @@ template <class V>
 // by one, as the two-level table has them.
 template <class V>
 [[gnu::noinline]] std::int64_t consonantiDaQuattroByte(const unsigned char* q, Finestra<V>& f) {
-    constexpr int pochi = 4;
     Bit quali = sequenzeVettore<V>(q).quattro;
     std::int64_t consonanti = 0;
     if constexpr (V::righe) {
