@@ -233,6 +233,17 @@ TEST_P(Nucleo, TestiLunghi) {
     for (unsigned seme = 1; seme < 6; ++seme) confronta(scritture(300000 + seme * 11, seme));
 }
 
+// Each ASCII byte over runs long enough for the loops that count whole
+// blocks at once: a total over many bytes could hide two classes swapped.
+TEST_P(Nucleo, OgniByteAsciiInUnaCorsa) {
+    for (int b = 0; b < 0x80; ++b) {
+        SCOPED_TRACE(testing::Message() << "byte " << b);
+        const std::string corsa(300, static_cast<char>(b));
+        confronta(corsa);
+        confronta("\xC3\xA0" + corsa);  // after a sequence, which the loops may take in a slower stride
+    }
+}
+
 TEST_P(Nucleo, SoloAsciiESoloSpazi) {
     // Long runs with nothing to stop at, and a white space at every place.
     for (std::string testo : {std::string(5000, 'a'), std::string(5000, 'Q'), std::string(5000, '\xE5')}) {
