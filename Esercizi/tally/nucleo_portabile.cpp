@@ -27,10 +27,10 @@ struct ContatoriAscii {
     Parola lettere = 0;
 
     void aggiungi(Parola w) {
-        // a and e differ in one bit only.
-        const Parola diversi = (((w | ogniByte(0x04)) ^ ogniByte('e')) + ogniByte(0x7F)) &
-                               ((w ^ ogniByte('i')) + ogniByte(0x7F)) & ((w ^ ogniByte('o')) + ogniByte(0x7F)) &
-                               ((w ^ ogniByte('u')) + ogniByte(0x7F));
+        // a and i differ in one bit only, as do e and u: three tests.
+        const Parola diversi = (((w | ogniByte('a' ^ 'i')) ^ ogniByte('i')) + ogniByte(0x7F)) &
+                               (((w | ogniByte('e' ^ 'u')) ^ ogniByte('u')) + ogniByte(0x7F)) &
+                               ((w ^ ogniByte('o')) + ogniByte(0x7F));
         const Parola minuscole = w | ogniByte(0x20);
         const Parola daA = minuscole + ogniByte(0x80 - 'a');
         const Parola oltreZ = minuscole + ogniByte(0x80 - 'z' - 1);
