@@ -17,84 +17,104 @@ constexpr std::size_t byteParola = sizeof(Parola);
 // Lead bytes C2-FF, from a word and its low seven bits.
 constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
 
-// Byte counters for the ASCII words of a block (at most 255 words between
-// two calls of somma). Every byte of such a word is below 0x80, so adding a
-// constant below 0x80 carries into no other byte, and a byte plus 0x7F has
-// its high bit clear exactly when the byte is 0: the tests below need no
-// masking before the last step.
-struct ContatoriAscii {
+// The leads of two-byte sequences that are all letters, in ranges a word
+// tests at once: C4-CA (Latin extensions, IPA) and D0-D1 (Cyrillic). The
+// rarer others go one at a time, as do those of three bytes: tested here
+// too, they cost more than they save.
+constexpr bool tuttiSempreLettere(unsigned da, unsigned a) {
+    for (unsigned testa = da; testa <= a; ++testa) {
+        if (!testaSempreLettere(testa)) return false;
+    }
+    return true;
+}
+static_assert(tuttiSempreLettere(0xC4, 0xCA) && tuttiSempreLettere(0xD0, 0xD1));
+constexpr Parola testeLettere(Parola bassi) { return tra7(bassi, 0x44, 7) | tra7(bassi, 0x50, 2); }
+
+// What the ASCII bytes of a word are, from its low seven bits (each below
+// 0x80, so that adding a constant below 0x80 carries into no other byte,
+// and a byte plus 0x7F has its high bit clear exactly when the byte is 0).
+struct MaschereAscii {
+    Parola diversi;  // no vowel
+    Parola lettere;
+};
+
+constexpr MaschereAscii maschereAscii(Parola bassi) {
+    // a and i differ in one bit only, as do e and u: three tests.
+    const Parola diversi = (((bassi | ogniByte('a' ^ 'i')) ^ ogniByte('i')) + ogniByte(0x7F)) &
+                           (((bassi | ogniByte('e' ^ 'u')) ^ ogniByte('u')) + ogniByte(0x7F)) &
+                           ((bassi ^ ogniByte('o')) + ogniByte(0x7F));
+    const Parola minuscole = bassi | ogniByte(0x20);
+    const Parola daA = minuscole + ogniByte(0x80 - 'a');
+    const Parola oltreZ = minuscole + ogniByte(0x80 - 'z' - 1);
+    return {diversi, daA & ~oltreZ};
+}
+
+// Byte counters for the words of a block (at most 255 words between two
+// calls of somma): every byte but the ASCII vowels, and the letters that
+// start in them. What is not a vowel is counted rather than what is, as the
+// vowel tests give it.
+struct Contatori {
     Parola nonVocali = 0;
     Parola lettere = 0;
 
-    void aggiungi(Parola w) {
-        // a and i differ in one bit only, as do e and u: three tests.
-        const Parola diversi = (((w | ogniByte('a' ^ 'i')) ^ ogniByte('i')) + ogniByte(0x7F)) &
-                               (((w | ogniByte('e' ^ 'u')) ^ ogniByte('u')) + ogniByte(0x7F)) &
-                               ((w ^ ogniByte('o')) + ogniByte(0x7F));
-        const Parola minuscole = w | ogniByte(0x20);
-        const Parola daA = minuscole + ogniByte(0x80 - 'a');
-        const Parola oltreZ = minuscole + ogniByte(0x80 - 'z' - 1);
-        nonVocali += unoPerByte(diversi & alti);
-        lettere += unoPerByte(daA & ~oltreZ & alti);
+    void aggiungiAscii(Parola w) {
+        const MaschereAscii m = maschereAscii(w);
+        nonVocali += unoPerByte(m.diversi & alti);
+        lettere += unoPerByte(m.lettere & alti);
+    }
+
+    // Any word, and the word one byte further on, which holds the second
+    // byte of each of its sequences. Returns the leads it leaves, to be
+    // looked at one by one.
+    Parola aggiungi(Parola w, Parola seguente) {
+        const Parola bassi = w & ~alti;
+        const MaschereAscii m = maschereAscii(bassi);
+        const Parola t = teste(w, bassi);
+        const Parola sempre = testeLettere(bassi) & t;
+        nonVocali += unoPerByte((m.diversi | w) & alti);
+        lettere += unoPerByte(((m.lettere & ~w) | (sempre & continuazioni(seguente))) & alti);
+        return t & ~sempre;
     }
 };
 
-// The counts of the characters that start in p[da, a), the text being p[0,
-// n), added to c; returns a. Out of line: inlined into the loop of masks,
-// the byte loop gets fewer registers and runs slower. Hot: so laid out, the
-// loop runs text beyond ASCII a quarter faster.
-[[gnu::noinline, gnu::hot]] std::size_t contaByte(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n,
-                                        Conteggio& c) {
-    const Conteggio parte = contaScalare(p, da, a, n);
-    c.vocali += parte.vocali;
-    c.consonanti += parte.consonanti;
-    return a;
-}
-
 }  // namespace
 
-// ASCII is counted a 64-byte block at a time, by masks. Blocks with other
-// bytes are counted byte by byte: in text of other scripts the loop's
-// branches follow the pattern of the sequences, and cost less than masks and
-// lookups of the lead bytes would.
+// A 64-byte block at a time: ASCII, and the leads of two-byte sequences
+// that are all letters, by masks; other leads one by one, with no walk over
+// the bytes between them. A block of ASCII alone, as most of the text in
+// many languages, takes fewer masks.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
-    constexpr std::size_t byteLenti = 4 * byteBlocco;
+    constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
     std::int64_t nonVocali = 0;
     std::int64_t lettere = 0;
-    std::int64_t ascii = 0;  // bytes counted by masks, the vowels among them not in the counters
-    Conteggio altri;         // the bytes counted one by one
+    std::int64_t consonanti = 0;  // those of the leads looked at one by one
     std::size_t i = 0;
-    while (i + byteBlocco <= n) {
+    while (i + byteBlocco + oltre <= n) {
         // Each word adds at most 1 to each byte counter, emptied before it
         // could overflow.
-        ContatoriAscii contatori;
-        std::size_t parole = 0;
-        while (parole + byteBlocco / byteParola <= 255 && i + byteBlocco <= n) {
-            // Each word is counted as it is loaded: held for a test of the
-            // whole block, the words would take the registers the masks'
-            // constants need.
-            std::size_t k = 0;
-            for (; k < byteBlocco; k += byteParola) {
-                const Parola w = carica64(p + i + k);
-                if ((w & alti) != 0) break;
-                contatori.aggiungi(w);
+        Contatori contatori;
+        for (std::size_t parole = 0; parole + byteBlocco / byteParola <= 255 && i + byteBlocco + oltre <= n;
+             parole += byteBlocco / byteParola, i += byteBlocco) {
+            Parola tutti = 0;
+            for (std::size_t k = 0; k < byteBlocco; k += byteParola) tutti |= carica64(p + i + k);
+            if ((tutti & alti) == 0) {
+                for (std::size_t k = 0; k < byteBlocco; k += byteParola) contatori.aggiungiAscii(carica64(p + i + k));
+                continue;
             }
-            parole += k / byteParola;
-            i += k;
-            if (k < byteBlocco) {
-                // Text seldom changes script within a few blocks: they go
-                // byte by byte, in one run.
-                i = contaByte(p, i, i + byteLenti < n ? i + byteLenti : n, n, altri);
+            for (std::size_t k = 0; k < byteBlocco; k += byteParola) {
+                Parola altre = contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1));
+                for (; altre != 0; altre &= altre - 1) {
+                    consonanti += consonanteDaTesta4(p + i + k + primoByte(altre)) ? 1 : 0;
+                }
             }
         }
-        ascii += static_cast<std::int64_t>(parole * byteParola);
         nonVocali += somma(contatori.nonVocali);
         lettere += somma(contatori.lettere);
     }
-    const std::int64_t vocali = ascii - nonVocali;
+    const std::int64_t vocali = static_cast<std::int64_t>(i) - nonVocali;
     const Conteggio coda = contaScalare(p, i, n, n);
-    return {vocali + altri.vocali + coda.vocali, lettere - vocali + altri.consonanti + coda.consonanti};
+    return {vocali + coda.vocali, lettere - vocali + consonanti + coda.consonanti};
 }
 
 // The bytes less, for each well-formed sequence, the bytes after its lead.

@@ -77,6 +77,10 @@ constexpr Tavola<std::uint8_t, 16> calcolaTesteSempreLettere() {
 }
 constexpr Tavola<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLettere();
 
+constexpr bool testaSempreLettere(unsigned b) {
+    return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
+}
+
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
 // A consonant starts at p, whose first byte is at least 0xC2 and which has

@@ -516,9 +516,7 @@ constexpr std::uint8_t bitVocali = 0x03;
 constexpr std::uint8_t bitLettere = 0x0C;
 constexpr std::uint8_t bitSempre = 0x70;
 
-constexpr bool sempreLettera(unsigned b) {
-    return b == testaIdeogrammi || (b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0);
-}
+constexpr bool sempreLettera(unsigned b) { return b == testaIdeogrammi || testaSempreLettere(b); }
 
 constexpr TabelleNibble calcolaTabelle() {
     TabelleNibble t;
