@@ -103,8 +103,11 @@ inline bool consonanteDaTesta4(const unsigned char* p) {
         const bool lettera = ((lettereBmp[parola] >> (b2 & 0x3FU)) & 1U) != 0;
         return ben && lettera;
     }
-    const Carattere c = decodifica(p, 4);
-    return c.lunghezza > 1 && eLettera(c.valore);
+    // F0-F4, and the leads that start nothing
+    const std::uint32_t b3 = w >> 24U;
+    const std::uint32_t codice = ((b0 & 0x07U) << 18U) | ((b1 & 0x3FU) << 12U) | ((b2 & 0x3FU) << 6U) | (b3 & 0x3FU);
+    const bool ben = b0 <= 0xF4 && (w & 0xC0C0C000U) == 0x80808000U && codice >= 0x10000 && codice < 0x110000;
+    return ben && eLettera(codice);
 }
 
 // The same near the end of the text, with disponibili bytes.
