@@ -81,8 +81,8 @@ struct Contatori {
 
 // A 64-byte block at a time: ASCII, and the leads of two-byte sequences
 // that are all letters, by masks; other leads one by one, with no walk over
-// the bytes between them. A block of ASCII alone, as most of the text in
-// many languages, takes fewer masks.
+// the bytes between them. Words of ASCII alone, as most of the text in many
+// languages, take fewer masks until the block has another.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
@@ -96,13 +96,16 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
         Contatori contatori;
         for (std::size_t parole = 0; parole + byteBlocco / byteParola <= 255 && i + byteBlocco + oltre <= n;
              parole += byteBlocco / byteParola, i += byteBlocco) {
-            Parola tutti = 0;
-            for (std::size_t k = 0; k < byteBlocco; k += byteParola) tutti |= carica64(p + i + k);
-            if ((tutti & alti) == 0) {
-                for (std::size_t k = 0; k < byteBlocco; k += byteParola) contatori.aggiungiAscii(carica64(p + i + k));
-                continue;
+            // ASCII words as they are loaded, up to the first other one:
+            // held for a test of the whole block, the words would take the
+            // registers the masks' constants need.
+            std::size_t k = 0;
+            for (; k < byteBlocco; k += byteParola) {
+                const Parola w = carica64(p + i + k);
+                if ((w & alti) != 0) break;
+                contatori.aggiungiAscii(w);
             }
-            for (std::size_t k = 0; k < byteBlocco; k += byteParola) {
+            for (; k < byteBlocco; k += byteParola) {
                 Parola altre = contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1));
                 for (; altre != 0; altre &= altre - 1) {
                     consonanti += consonanteDaTesta4(p + i + k + primoByte(altre)) ? 1 : 0;
