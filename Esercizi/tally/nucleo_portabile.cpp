@@ -1,7 +1,7 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
-// (parole64.hpp), where ASCII and the lead bytes whose sequences are all
-// letters need no byte-by-byte work; other lead bytes are looked at one by
-// one, as scalare.hpp does.
+// (parole64.hpp), where ASCII and the commonest lead bytes whose sequences
+// are all letters need no byte-by-byte work; other lead bytes are looked at
+// one by one, as scalare.hpp does.
 
 #include "nucleo.hpp"
 #include "parole64.hpp"
