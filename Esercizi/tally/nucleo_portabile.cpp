@@ -28,7 +28,9 @@ constexpr bool tuttiSempreLettere(unsigned da, unsigned a) {
     return true;
 }
 static_assert(tuttiSempreLettere(0xC4, 0xCA) && tuttiSempreLettere(0xD0, 0xD1));
-constexpr Parola testeLettere(Parola bassi) { return tra7(bassi, 0x44, 7) | tra7(bassi, 0x50, 2); }
+constexpr Parola testeLettere(Parola bassi) {
+    return tra7(bassi, 0x44, 7) | uguali7(bassi | ogniByte(1), 0x51);  // D0 and D1 differ in the low bit
+}
 
 // What the ASCII bytes of a word are, from its low seven bits (each below
 // 0x80, so that adding a constant below 0x80 carries into no other byte,
