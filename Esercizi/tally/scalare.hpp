@@ -83,6 +83,11 @@ constexpr bool testaSempreLettere(unsigned b) {
 
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
+// The code point of a four-byte sequence, from its bytes.
+constexpr char32_t codiceQuattro(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+    return ((b0 & 0x07U) << 18) | ((b1 & 0x3FU) << 12) | ((b2 & 0x3FU) << 6) | (b3 & 0x3FU);
+}
+
 // A consonant starts at p, whose first byte is at least 0xC2 and which has
 // at least 4 bytes. This is the hot spot of text beyond ASCII: decodifica
 // unrolled for each length, its checks computed side by side, and one load
@@ -104,8 +109,7 @@ inline bool consonanteDaTesta4(const unsigned char* p) {
         return ben && lettera;
     }
     // F0-F4, and the leads that start nothing
-    const std::uint32_t b3 = w >> 24U;
-    const std::uint32_t codice = ((b0 & 0x07U) << 18U) | ((b1 & 0x3FU) << 12U) | ((b2 & 0x3FU) << 6U) | (b3 & 0x3FU);
+    const char32_t codice = codiceQuattro(b0, b1, b2, w >> 24U);
     const bool ben = b0 <= 0xF4 && (w & 0xC0C0C000U) == 0x80808000U && codice >= 0x10000 && codice < 0x110000;
     return ben && eLettera(codice);
 }

@@ -186,7 +186,7 @@ Finestra<V> apriFinestraQuattro(const unsigned char* q) {
     constexpr char32_t perBlocco = tabella::puntiPerBlocco;
     static_assert(V::puntiRiga % perBlocco == 0);
     const unsigned terzo = q[2] & primiFinestra<V>;
-    const char32_t base = ((q[0] & 0x07U) << 18) | ((q[1] & 0x3FU) << 12) | ((terzo & 0x3FU) << 6);
+    const char32_t base = codiceQuattro(q[0], q[1], terzo, 0);
     std::uint8_t riga[V::puntiRiga / 8] = {};
     for (char32_t c = base; c < base + V::puntiRiga && c < tabella::fineLettere; c += perBlocco) {
         const std::uint64_t* parola = &bitBlocchi[std::size_t{indiceBlocchi[c / perBlocco]} * (perBlocco / 64)];
@@ -313,8 +313,7 @@ template <class V>
     }
     for (; quali != 0; quali &= quali - 1) {
         const unsigned char* s = q + __builtin_ctzll(quali);
-        const char32_t c = ((s[0] & 0x07U) << 18) | ((s[1] & 0x3FU) << 12) | ((s[2] & 0x3FU) << 6) | (s[3] & 0x3FU);
-        consonanti += eLettera(c) ? 1 : 0;
+        consonanti += eLettera(codiceQuattro(s[0], s[1], s[2], s[3])) ? 1 : 0;
     }
     return consonanti;
 }
