@@ -153,6 +153,15 @@ template <class V, int K>
 // Sequences beyond a window that go one at a time; more open another.
 constexpr int pochi = 4;
 
+// The consonants among the first pochi sequences of quali, one at a time,
+// the first two without a branch.
+template <class V>
+[[gnu::always_inline]] inline int consonantiPoche(const unsigned char* q, typename V::Maschera& quali) {
+    int consonanti = consonantiUnaAUna<V, 2>(q, quali);
+    if (quali != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, quali);
+    return consonanti;
+}
+
 // The bits that a window of V fixes in the last byte it looks at, the lead
 // of two-byte sequences and the second or third byte of longer ones.
 template <class V>
@@ -275,8 +284,7 @@ template <class V>
         return consonanti;
     }
     // At most one lead byte in two bytes: larghezza / 2 in all.
-    consonanti = consonantiUnaAUna<V, 2>(q, resto);
-    if (resto != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, resto);
+    consonanti = consonantiPoche<V>(q, resto);
     if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
     return consonanti;
 }
@@ -409,7 +417,14 @@ template <class V>
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
                 if constexpr (V::registri < 32) {
-                    altre += consonantiRimasteFuori<V>(q, r, finestra);
+                    // A few with no window to open, as random bytes have them, here: looked up in
+                    // scalar registers, they leave the vectors where the call would spill them.
+                    if (V::righe && finestra.lunghezza == 0 && uni(r) <= pochi) {
+                        auto poche = static_cast<typename V::Maschera>(r);
+                        altre += consonantiPoche<V>(q, poche);
+                    } else {
+                        altre += consonantiRimasteFuori<V>(q, r, finestra);
+                    }
                 } else {
                     altre += consonantiRimaste<V>(q, r, finestra);
                 }
