@@ -21,6 +21,20 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettoriale.hpp
 
+// For VBMI, the byte classes of tabelleNibble by one lookup of a byte's low
+// seven bits: entry j holds whether j is a vowel (bit 0) and a letter (bit
+// 1), and whether 0x80 | j always starts one (bit 7); the byte's high bit
+// tells which half holds.
+constexpr Tavola<std::uint8_t, 128> calcolaClassiSette() {
+    Tavola<std::uint8_t, 128> t;
+    for (unsigned j = 0; j < 128; ++j) {
+        t[j] = static_cast<std::uint8_t>((eVocale(j) ? 1U : 0U) | (eLettera(j) ? 2U : 0U) |
+                                         (sempreLettera(0x80U | j) ? 0x80U : 0U));
+    }
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint8_t, 128> classiSette = calcolaClassiSette();
+
 template <bool vbmi>
 struct Avx512 {
     using Vettore = __m512i;
@@ -89,6 +103,15 @@ struct Avx512 {
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
     // Byte classes by their nibbles, as in the AVX2 kernel.
     static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
+        if constexpr (vbmi) {
+            const Vettore classi = _mm512_permutex2var_epi8(_mm512_load_si512(classiSette.data()), v,
+                                                            _mm512_load_si512(classiSette.data() + 64));
+            const Confronto ascii = ~_mm512_movepi8_mask(v);
+            const Vettore uno = ripeti(1);
+            vocali = _mm512_mask_add_epi8(vocali, ascii, vocali, _mm512_and_si512(classi, uno));
+            lettere = _mm512_mask_add_epi8(lettere, ascii, lettere, _mm512_and_si512(_mm512_srli_epi16(classi, 1), uno));
+            return _mm512_movepi8_mask(classi) & ~ascii;
+        }
         const Vettore nibble = ripeti(0x0F);
         const Vettore classi =
             _mm512_and_si512(_mm512_shuffle_epi8(tabella16(tabelleNibble.basso.data()), _mm512_and_si512(v, nibble)),
