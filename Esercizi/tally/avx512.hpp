@@ -21,19 +21,38 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettoriale.hpp
 
-// For VBMI, the byte classes of tabelleNibble by one lookup of a byte's low
-// seven bits: entry j holds whether j is a vowel (bit 0) and a letter (bit
-// 1), and whether 0x80 | j always starts one (bit 7); the byte's high bit
-// tells which half holds.
+// For VBMI, the byte classes of tabelleNibble, and the kinds of Teste, by
+// one lookup of a byte's low seven bits: entry j holds whether j is a vowel
+// and a letter, and which kinds of lead 0x80 | j is; the byte's high bit
+// tells which of the two holds.
+constexpr std::uint8_t bitVocale = 0x01;
+constexpr std::uint8_t bitLettera = 0x02;
+constexpr std::uint8_t bitCorta = 0x04;
+constexpr std::uint8_t bitTre = 0x08;
+constexpr std::uint8_t bitQuattro = 0x10;
+constexpr std::uint8_t bitSempreLettera = 0x80;
+
 constexpr Tavola<std::uint8_t, 128> calcolaClassiSette() {
     Tavola<std::uint8_t, 128> t;
     for (unsigned j = 0; j < 128; ++j) {
-        t[j] = static_cast<std::uint8_t>((eVocale(j) ? 1U : 0U) | (eLettera(j) ? 2U : 0U) |
-                                         (sempreLettera(0x80U | j) ? 0x80U : 0U));
+        const unsigned testa = 0x80U | j;
+        t[j] = static_cast<std::uint8_t>((eVocale(j) ? bitVocale : 0U) | (eLettera(j) ? bitLettera : 0U) |
+                                         (testa >= 0xC2 && testa < 0xF0 ? bitCorta : 0U) |
+                                         (testa >= 0xE0 && testa < 0xF0 ? bitTre : 0U) |
+                                         (testa >= 0xF0 && testa < 0xF5 ? bitQuattro : 0U) |
+                                         (sempreLettera(testa) ? bitSempreLettera : 0U));
     }
     return t;
 }
 alignas(64) constexpr Tavola<std::uint8_t, 128> classiSette = calcolaClassiSette();
+
+// Entry j: bit j & 7, for vpermb.
+constexpr Tavola<std::uint8_t, 64> calcolaBitDellIndice() {
+    Tavola<std::uint8_t, 64> t;
+    for (unsigned j = 0; j < 64; ++j) t[j] = static_cast<std::uint8_t>(1U << (j & 7U));
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint8_t, 64> bitDellIndice = calcolaBitDellIndice();
 
 template <bool vbmi>
 struct Avx512 {
@@ -81,6 +100,13 @@ struct Avx512 {
     // them. Without VBMI, an index of 0-31 is moved to 0x70-0x8F for the
     // first table (0x80 and up give 0) and less 16 for the second.
     static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
+        if constexpr (vbmi) {
+            // vpermb and vpermi2b read the low six and seven bits of their indices: the bits above need no mask.
+            const Vettore bit = _mm512_permutexvar_epi8(y, _mm512_load_si512(bitDellIndice.data()));
+            const Vettore indici = _mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 3), _mm512_srli_epi16(y, 3),
+                                                             ripeti(0x78), 0xE4);  // x << 3 where 0x78, y >> 3 elsewhere
+            return _mm512_test_epi8_mask(_mm512_permutex2var_epi8(r.basso, indici, r.alto), bit);
+        }
         const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
         const Vettore basso = _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7));
         if constexpr (vbmi) {
@@ -102,15 +128,17 @@ struct Avx512 {
     }
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
     // Byte classes by their nibbles, as in the AVX2 kernel.
-    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
+    static Teste<Avx512> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         if constexpr (vbmi) {
             const Vettore classi = _mm512_permutex2var_epi8(_mm512_load_si512(classiSette.data()), v,
                                                             _mm512_load_si512(classiSette.data() + 64));
-            const Confronto ascii = ~_mm512_movepi8_mask(v);
+            const Confronto alti = _mm512_movepi8_mask(v);
             const Vettore uno = ripeti(1);
-            vocali = _mm512_mask_add_epi8(vocali, ascii, vocali, _mm512_and_si512(classi, uno));
-            lettere = _mm512_mask_add_epi8(lettere, ascii, lettere, _mm512_and_si512(_mm512_srli_epi16(classi, 1), uno));
-            return _mm512_movepi8_mask(classi) & ~ascii;
+            static_assert(bitVocale == 1 && bitLettera == 2);
+            vocali = _mm512_mask_add_epi8(vocali, ~alti, vocali, _mm512_and_si512(classi, uno));
+            lettere = _mm512_mask_add_epi8(lettere, ~alti, lettere, _mm512_and_si512(_mm512_srli_epi16(classi, 1), uno));
+            const auto teste = [&](std::uint8_t bit) { return _mm512_mask_test_epi8_mask(alti, classi, ripeti(bit)); };
+            return {teste(bitSempreLettera), teste(bitCorta), teste(bitTre), teste(bitQuattro)};
         }
         const Vettore nibble = ripeti(0x0F);
         const Vettore classi =
@@ -123,7 +151,7 @@ struct Avx512 {
         };
         vocali = _mm512_add_epi8(vocali, uno(bitVocali));
         lettere = _mm512_add_epi8(lettere, uno(bitLettere));
-        return _mm512_test_epi8_mask(classi, ripeti(bitSempre));
+        return testeDaIntervalli<Avx512>(v, _mm512_test_epi8_mask(classi, ripeti(bitSempre)));
     }
 };
 

@@ -70,7 +70,7 @@ struct Avx2 {
 
     static Vettore conta(Vettore contatori, Confronto c) { return _mm256_sub_epi8(contatori, c); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
-    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
+    static Teste<Avx2> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore nibble = ripeti(0x0F);
         const Vettore classi = _mm256_and_si256(
             cerca(tabella16(tabelleNibble.basso.data()), _mm256_and_si256(v, nibble)),
@@ -83,7 +83,7 @@ struct Avx2 {
         lettere = _mm256_add_epi8(lettere, uno(bitLettere));
         // Its bits are below the sign bit: one signed compare tells them.
         static_assert(bitSempre < 0x80);
-        return _mm256_cmpgt_epi8(_mm256_and_si256(classi, ripeti(bitSempre)), zero());
+        return testeDaIntervalli<Avx2>(v, _mm256_cmpgt_epi8(_mm256_and_si256(classi, ripeti(bitSempre)), zero()));
     }
 };
 

@@ -47,12 +47,12 @@ struct Sse2 {
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
     static Vettore conta(Vettore contatori, Confronto c) { return _mm_sub_epi8(contatori, c); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
-    static Confronto classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
+    static Teste<Sse2> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore vocale = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
                                             _mm_or_si128(_mm_or_si128(uguale(v, 'i'), uguale(v, 'o')), uguale(v, 'u')));
         vocali = conta(vocali, vocale);
         lettere = conta(lettere, nellIntervallo(_mm_or_si128(v, ripeti(0x20)), 'a', 26));
-        return zero();
+        return testeDaIntervalli<Sse2>(v, zero());
     }
 };
 

@@ -32,8 +32,7 @@
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
 //                        each vowel and ASCII letter of v, lane by lane, and
-//                        gives its lead bytes that sempreLettera holds (or
-//                        none, if V cannot tell them cheaply) -> Confronto
+//                        gives its lead bytes by kind       -> Teste<V>
 //   conta(contatori, c)  adds 1 to the byte counters where c is set
 //   somma(contatori)     adds a byte counter's lanes up
 //
@@ -63,6 +62,22 @@ struct Sequenze {
 };
 
 namespace {  // internal linkage: see above and utf8.hpp
+
+// The lead bytes of a vector by kind, as classifica gives them.
+template <class V>
+struct Teste {
+    typename V::Confronto sempre;   // those that sempreLettera holds (or none, if V cannot tell them cheaply)
+    typename V::Confronto corte;    // C2-EF, of two and three bytes
+    typename V::Confronto tre;      // E0-EF
+    typename V::Confronto quattro;  // F0-F4
+};
+
+// The kinds by their ranges, for V with no table that holds them.
+template <class V>
+[[gnu::always_inline]] inline Teste<V> testeDaIntervalli(typename V::Vettore v, typename V::Confronto sempre) {
+    return {sempre, V::nellIntervallo(v, 0xC2, 0x2E), V::nellIntervallo(v, 0xE0, 0x10),
+            V::nellIntervallo(v, 0xF0, 0x05)};
+}
 
 constexpr int uni(std::uint64_t x) { return __builtin_popcountll(x); }
 
@@ -391,17 +406,16 @@ template <class V>
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
-            auto sempre = V::classifica(v, vocali, lettere);
+            const Teste<V> teste = V::classifica(v, vocali, lettere);
             if (V::ascii(v)) continue;
             ascii = false;
             const auto uno = V::carica(q + 1);
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            sempre = V::eNon(sempre, esagrammi<V>(v, uno));
-            const auto tre = V::nellIntervallo(v, 0xE0, 0x10);
-            oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, tre))));
-            const auto quali = V::eNon(V::e(V::nellIntervallo(v, 0xC2, 0x2E), seguito), sempre);
+            const auto sempre = V::eNon(teste.sempre, esagrammi<V>(v, uno));
+            oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, teste.tre))));
+            const auto quali = V::eNon(V::e(teste.corte, seguito), sempre);
             const Bit qualiBit = V::maschera(quali);
             auto resto = quali;
             if constexpr (V::righe) {
@@ -411,7 +425,7 @@ template <class V>
                     resto = V::eNon(quali, t.dentro);
                 }
             }
-            const auto quattro = V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoDue);
+            const auto quattro = V::e(teste.quattro, seguitoDue);
             if (V::maschera(V::o(resto, quattro)) == 0) continue;
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
