@@ -433,7 +433,7 @@ template <class V>
                 if constexpr (V::registri < 32) {
                     // A few with no window to open, as random bytes have them, here: looked up in
                     // scalar registers, they leave the vectors where the call would spill them.
-                    if (V::righe && finestra.lunghezza == 0 && uni(r) <= pochi) {
+                    if (V::righe && uni(r) <= pochi) {
                         auto poche = static_cast<typename V::Maschera>(r);
                         altre += consonantiPoche<V>(q, poche);
                     } else {
