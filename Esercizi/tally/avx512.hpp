@@ -3,7 +3,9 @@
 // The vector operations of the AVX-512 kernels (F and BW), for the files
 // compiled for them: 64 bytes at a time, a block a vector, compares into
 // mask registers. With VBMI a window is 1024 code points, one vpermi2b over
-// 128 bytes; without, 256 in two vpshufb tables (see nucleo_avx2.cpp).
+// 128 bytes, and the byte classes one vpermi2b too; without, a window is 256
+// code points in two vpshufb tables (see nucleo_avx2.cpp), and the classes
+// come from the nibbles, as in the other kernels.
 
 // GCC 12 warns that its own headers read an uninitialized vector, the
 // undefined one they start some intrinsics from.
