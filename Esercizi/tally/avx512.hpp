@@ -123,11 +123,16 @@ struct Avx512 {
     }
 
     static Vettore zero() { return _mm512_setzero_si512(); }
+    // The consonants beyond ASCII in an integer, by the bits of the masks:
+    // the vector units, which set the pace, do one operation less per count,
+    // and the integer units, seldom busy, take it. (ASCII counted so too
+    // came out no faster, and random bytes, whose lookups keep the integer
+    // units busy, slower.)
+    using Contatore = std::int64_t;
+    static Contatore contatore() { return 0; }
+    static std::int64_t somma(Contatore contatore) { return contatore; }
     static std::int64_t somma(Vettore contatori) { return _mm512_reduce_add_epi64(_mm512_sad_epu8(contatori, zero())); }
-
-    static Vettore conta(Vettore contatori, Confronto c) {
-        return _mm512_mask_add_epi8(contatori, c, contatori, ripeti(1));
-    }
+    static Contatore conta(Contatore contatore, Confronto c) { return contatore + uni(c); }
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
     // Byte classes by their nibbles, as in the AVX2 kernel.
     static Teste<Avx512> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {

@@ -62,6 +62,8 @@ struct Avx2 {
     }
 
     static Vettore zero() { return _mm256_setzero_si256(); }
+    using Contatore = Vettore;
+    static Contatore contatore() { return zero(); }
     static std::int64_t somma(Vettore contatori) {
         const Vettore parziali = _mm256_sad_epu8(contatori, zero());
         const __m128i meta = _mm_add_epi64(_mm256_castsi256_si128(parziali), _mm256_extracti128_si256(parziali, 1));

@@ -59,6 +59,8 @@ struct Neon {
     }
 
     static Vettore zero() { return vdupq_n_u8(0); }
+    using Contatore = Vettore;
+    static Contatore contatore() { return zero(); }
     static std::int64_t somma(Vettore contatori) { return vaddlvq_u8(contatori); }
 
     // The compares give 0xFF, that is -1, for each member: subtracting counts.

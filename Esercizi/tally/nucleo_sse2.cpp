@@ -39,6 +39,8 @@ struct Sse2 {
     struct Riga {};
 
     static Vettore zero() { return _mm_setzero_si128(); }
+    using Contatore = Vettore;
+    static Contatore contatore() { return zero(); }
     static std::int64_t somma(Vettore contatori) {
         const Vettore parziali = _mm_sad_epu8(contatori, zero());
         return _mm_cvtsi128_si64(parziali) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(parziali, parziali));

@@ -33,8 +33,12 @@
 //                        adds 1 to the byte counters vocali and lettere for
 //                        each vowel and ASCII letter of v, lane by lane, and
 //                        gives its lead bytes by kind       -> Teste<V>
-//   conta(contatori, c)  adds 1 to the byte counters where c is set
-//   somma(contatori)     adds a byte counter's lanes up
+//   Contatore, contatore()
+//                        what counts the consonants beyond ASCII, and one at
+//                        0: byte counters in a vector, or an integer
+//   conta(contatore, c)  adds to a Contatore the bytes where c is set
+//   somma(contatori)     adds a byte counter's lanes up, or gives the count
+//                        of a Contatore
 //
 // The counting loop takes 64-byte blocks, so that each step spends its fixed
 // costs on more bytes. Every function here, and every one that a kernel's file
@@ -346,7 +350,7 @@ template <class V>
 struct Contatori {
     typename V::Vettore vocali;
     typename V::Vettore lettere;
-    typename V::Vettore altre;  // consonants beyond ASCII
+    typename V::Contatore altre;  // consonants beyond ASCII
 };
 
 // Whether the block at p is all ASCII.
@@ -481,7 +485,7 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) {
     // counters, which are emptied before they could overflow.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
-        Contatori<V> c{V::zero(), V::zero(), V::zero()};
+        Contatori<V> c{V::zero(), V::zero(), V::contatore()};
         const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
