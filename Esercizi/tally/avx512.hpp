@@ -48,6 +48,16 @@ constexpr Tavola<std::uint8_t, 128> calcolaClassiSette() {
 }
 alignas(64) constexpr Tavola<std::uint8_t, 128> classiSette = calcolaClassiSette();
 
+// For VBMI, entry j: the second byte that overturns the kind of lead
+// 0xC0 | j (see eccezioni), or 0.
+constexpr Tavola<std::uint8_t, 64> calcolaSecondiEccezionali() {
+    Tavola<std::uint8_t, 64> t;
+    t[testaIdeogrammi & 0x3FU] = secondoEsagrammi;
+    t[testaPunteggiatura & 0x3FU] = secondoPunteggiatura;
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint8_t, 64> secondiEccezionali = calcolaSecondiEccezionali();
+
 // Entry j: bit j & 7, for vpermb.
 constexpr Tavola<std::uint8_t, 64> calcolaBitDellIndice() {
     Tavola<std::uint8_t, 64> t;
@@ -135,6 +145,18 @@ struct Avx512 {
     static Contatore conta(Contatore contatore, Confronto c) { return contatore + uni(c); }
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
     // Byte classes by their nibbles, as in the AVX2 kernel.
+    // With VBMI, the second byte each lead would need, by vpermb: other
+    // bytes, and leads with none, get garbage or 0, which the lead kinds
+    // that eccezioni is used with, or a second byte that is no continuation,
+    // make harmless.
+    static constexpr bool eccezioniMai = vbmi;
+    static Confronto eccezioni(Vettore v, Vettore uno) {
+        if constexpr (vbmi) {
+            return _mm512_cmpeq_epi8_mask(uno, _mm512_permutexvar_epi8(v, _mm512_load_si512(secondiEccezionali.data())));
+        } else {
+            return esagrammi<Avx512>(v, uno);
+        }
+    }
     static Teste<Avx512> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         if constexpr (vbmi) {
             const Vettore classi = _mm512_permutex2var_epi8(_mm512_load_si512(classiSette.data()), v,

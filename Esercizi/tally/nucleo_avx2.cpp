@@ -72,6 +72,8 @@ struct Avx2 {
 
     static Vettore conta(Vettore contatori, Confronto c) { return _mm256_sub_epi8(contatori, c); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static constexpr bool eccezioniMai = false;
+    static Confronto eccezioni(Vettore v, Vettore uno) { return esagrammi<Avx2>(v, uno); }
     static Teste<Avx2> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore nibble = ripeti(0x0F);
         const Vettore classi = _mm256_and_si256(

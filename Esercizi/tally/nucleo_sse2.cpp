@@ -49,6 +49,9 @@ struct Sse2 {
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
     static Vettore conta(Vettore contatori, Confronto c) { return _mm_sub_epi8(contatori, c); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static constexpr bool eccezioniMai = false;
+    // No lead is taken for one of letters always (see classifica): none to overturn.
+    static Confronto eccezioni(Vettore /*v*/, Vettore /*uno*/) { return zero(); }
     static Teste<Sse2> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore vocale = _mm_or_si128(_mm_or_si128(uguale(v, 'a'), uguale(v, 'e')),
                                             _mm_or_si128(_mm_or_si128(uguale(v, 'i'), uguale(v, 'o')), uguale(v, 'u')));

@@ -33,6 +33,11 @@
 //                        adds 1 to the byte counters vocali and lettere for
 //                        each vowel and ASCII letter of v, lane by lane, and
 //                        gives its lead bytes by kind       -> Teste<V>
+//   eccezioni(v, uno)    the leads of v whose kind in Teste the bytes after
+//                        them, at uno, overturn: esagrammi where sempre has
+//                        E4, and where eccezioniMai, E2 80 too, which V can
+//                        tell by looking each lead's second byte up
+//                                                              -> Confronto
 //   Contatore, contatore()
 //                        what counts the consonants beyond ASCII, and one at
 //                        0: byte counters in a vector, or an integer
@@ -391,6 +396,16 @@ template <class V>
     return V::e(V::uguale(v, testaIdeogrammi), V::uguale(uno, secondoEsagrammi));
 }
 
+// E2 80 starts the general punctuation (dashes, quotes, the joiners of the
+// scripts of South Asia), never a letter, though other sequences of E2 are:
+// the kernels that look each lead's second byte up drop it.
+constexpr unsigned char testaPunteggiatura = 0xE2;
+constexpr unsigned char secondoPunteggiatura = 0x80;
+constexpr bool nessunaLettera(unsigned testa, unsigned secondo) {
+    return lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)] == 0;
+}
+static_assert(nessunaLettera(testaPunteggiatura, secondoPunteggiatura) && !testaSempreLettere(testaPunteggiatura));
+
 // Counts the blocks from p + i on, the first not all ASCII, vector by vector
 // in byte counters: ASCII; the lead bytes that start a letter whenever their
 // sequence is well formed; and the other sequences of two and three bytes by
@@ -417,9 +432,13 @@ template <class V>
             const auto due = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
-            const auto sempre = V::eNon(teste.sempre, esagrammi<V>(v, uno));
+            // Leads the next byte overturns: of letters always, letters no more; of letters at times, never.
+            const auto eccezioni = V::eccezioni(v, uno);
+            const auto sempre = V::eNon(teste.sempre, eccezioni);
             oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, teste.tre))));
-            const auto quali = V::eNon(V::e(teste.corte, seguito), sempre);
+            auto escluse = sempre;  // from the lookups
+            if constexpr (V::eccezioniMai) escluse = V::o(sempre, V::eNon(eccezioni, teste.sempre));
+            const auto quali = V::eNon(V::e(teste.corte, seguito), escluse);
             const Bit qualiBit = V::maschera(quali);
             auto resto = quali;
             if constexpr (V::righe) {
