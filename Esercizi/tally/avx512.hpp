@@ -18,6 +18,8 @@
 #include <immintrin.h>
 #endif
 
+#include <bit>
+
 #include "vettoriale.hpp"
 
 namespace lettrino {
@@ -90,6 +92,26 @@ struct Avx512 {
     static Confronto uguale(Vettore v, unsigned char b) { return _mm512_cmpeq_epi8_mask(v, ripeti(b)); }
     static Confronto ugualiSotto(Vettore v, unsigned char m, Vettore w) {
         return _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, ripeti(m)), w);
+    }
+
+    // With VBMI, the 256 bytes of the letters of U+0000-U+07FF, 32 rows of
+    // 64, and so of every two-byte sequence, in two pairs of vpermi2b
+    // tables: random bytes, whose sequences no window holds, need no lookups
+    // one at a time for those.
+    static constexpr bool tuttiDue = vbmi;
+    static Confronto lettereDue(Vettore v, Vettore uno)
+        requires vbmi
+    {
+        const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
+        static_assert(std::endian::native == std::endian::little);  // a row's bytes, the first lowest
+        const Vettore bit = _mm512_permutexvar_epi8(uno, _mm512_load_si512(bitDellIndice.data()));
+        const Vettore indici =
+            _mm512_ternarylogic_epi32(_mm512_slli_epi16(v, 3), _mm512_srli_epi16(uno, 3), ripeti(0x78), 0xE4);
+        const Vettore primi = _mm512_permutex2var_epi8(_mm512_load_si512(bmp), indici, _mm512_load_si512(bmp + 64));
+        const Vettore ultimi =
+            _mm512_permutex2var_epi8(_mm512_load_si512(bmp + 128), indici, _mm512_load_si512(bmp + 192));
+        const Confronto daD0 = _mm512_test_epi8_mask(v, ripeti(0x10));  // rows 16-31
+        return _mm512_test_epi8_mask(_mm512_mask_blend_epi8(daD0, primi, ultimi), bit);
     }
 
     static constexpr bool righe = true;

@@ -44,6 +44,7 @@ struct Avx2 {
     // Rows of 256 code points, two vpshufb tables: an index of 0-31, moved
     // to 0x70-0x8F for the first (0x80 and up give 0) and less 16 for the
     // second (the same below 0).
+    static constexpr bool tuttiDue = false;
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = 256;
     struct Riga {

@@ -46,6 +46,7 @@ struct Neon {
 
     // Rows of 512 code points: tbl looks up 64 bytes, four vectors, at once
     // (an index of 64 or more gives 0).
+    static constexpr bool tuttiDue = false;
     static constexpr bool righe = true;
     static constexpr unsigned puntiRiga = 512;
     using Riga = uint8x16x4_t;

@@ -35,6 +35,7 @@ struct Sse2 {
     static Vettore ugualiSotto(Vettore v, unsigned char m, Vettore w) {
         return _mm_cmpeq_epi8(_mm_and_si128(v, ripeti(m)), w);
     }
+    static constexpr bool tuttiDue = false;
     static constexpr bool righe = false;  // no byte shuffles before SSSE3
     struct Riga {};
 

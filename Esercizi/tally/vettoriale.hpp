@@ -28,6 +28,10 @@
 //                        (x & (P / 64 - 1)) << 3 | (y >> 3) & 7 of riga:
 //                        a lookup of P / 8 bytes (vpshufb, vpermi2b, tbl)
 //                                                              -> Confronto
+//   tuttiDue             whether V has the one below
+//   lettereDue(v, uno)   byte by byte, whether a two-byte sequence of lead v
+//                        and second byte uno is a letter, by a lookup of all
+//                        of them                            -> Confronto
 //   ascii(v)             whether every byte of v is below 0x80
 //   classifica(v, vocali, lettere)
 //                        adds 1 to the byte counters vocali and lettere for
@@ -454,6 +458,7 @@ template <class V>
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
                 if constexpr (V::registri < 32) {
+                    static_assert(!V::tuttiDue, "the table of all two-byte sequences takes four vector registers");
                     // A few with no window to open, as random bytes have them, here: looked up in
                     // scalar registers, they leave the vectors where the call would spill them.
                     if (V::righe && uni(r) <= pochi) {
@@ -461,6 +466,16 @@ template <class V>
                         altre += consonantiPoche<V>(q, poche);
                     } else {
                         altre += consonantiRimasteFuori<V>(q, r, finestra);
+                    }
+                } else if constexpr (V::tuttiDue) {
+                    if (uni(r) <= pochi) {
+                        // A few: those of two bytes by the table of them all, the others one at a time.
+                        const Bit due = r & ~Bit{V::maschera(teste.tre)};
+                        if (due != 0) altre += uni(Bit{V::maschera(V::lettereDue(v, uno))} & due);
+                        auto tre = static_cast<typename V::Maschera>(r & ~due);
+                        if (tre != 0) altre += consonantiPoche<V>(q, tre);
+                    } else {
+                        altre += consonantiRimaste<V>(q, r, finestra);
                     }
                 } else {
                     altre += consonantiRimaste<V>(q, r, finestra);
