@@ -470,10 +470,10 @@ template <class V>
                 } else if constexpr (V::tuttiDue) {
                     if (uni(r) <= pochi) {
                         // A few: those of two bytes by the table of them all, the others one at a time.
-                        const Bit due = r & ~Bit{V::maschera(teste.tre)};
-                        if (due != 0) altre += uni(Bit{V::maschera(V::lettereDue(v, uno))} & due);
-                        auto tre = static_cast<typename V::Maschera>(r & ~due);
-                        if (tre != 0) altre += consonantiPoche<V>(q, tre);
+                        const Bit diDue = r & ~Bit{V::maschera(teste.tre)};
+                        if (diDue != 0) altre += uni(Bit{V::maschera(V::lettereDue(v, uno))} & diDue);
+                        auto diTre = static_cast<typename V::Maschera>(r & ~diDue);
+                        if (diTre != 0) altre += consonantiPoche<V>(q, diTre);
                     } else {
                         altre += consonantiRimaste<V>(q, r, finestra);
                     }
