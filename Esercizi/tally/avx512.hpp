@@ -94,6 +94,21 @@ struct Avx512 {
         return _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, ripeti(m)), w);
     }
 
+    // With VBMI, where bit y & 7 of row x & 15 of 128 bytes is: the index
+    // of its byte, and the bit. vpermb and vpermi2b read the low six and
+    // seven bits of their indices: the bits above need no mask.
+    struct Posto {
+        Vettore indici;
+        Vettore bit;
+    };
+    static Posto postoNellaRiga(Vettore x, Vettore y)
+        requires vbmi
+    {
+        return {_mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 3), _mm512_srli_epi16(y, 3), ripeti(0x78),
+                                          0xE4),  // x << 3 where 0x78, y >> 3 elsewhere
+                _mm512_permutexvar_epi8(y, _mm512_load_si512(bitDellIndice.data()))};
+    }
+
     // With VBMI, the 256 bytes of the letters of U+0000-U+07FF, 32 rows of
     // 64, and so of every two-byte sequence, in two pairs of vpermi2b
     // tables: random bytes, whose sequences no window holds, need no lookups
@@ -104,14 +119,13 @@ struct Avx512 {
     {
         const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
         static_assert(std::endian::native == std::endian::little);  // a row's bytes, the first lowest
-        const Vettore bit = _mm512_permutexvar_epi8(uno, _mm512_load_si512(bitDellIndice.data()));
-        const Vettore indici =
-            _mm512_ternarylogic_epi32(_mm512_slli_epi16(v, 3), _mm512_srli_epi16(uno, 3), ripeti(0x78), 0xE4);
-        const Vettore primi = _mm512_permutex2var_epi8(_mm512_load_si512(bmp), indici, _mm512_load_si512(bmp + 64));
+        const Posto posto = postoNellaRiga(v, uno);
+        const Vettore primi =
+            _mm512_permutex2var_epi8(_mm512_load_si512(bmp), posto.indici, _mm512_load_si512(bmp + 64));
         const Vettore ultimi =
-            _mm512_permutex2var_epi8(_mm512_load_si512(bmp + 128), indici, _mm512_load_si512(bmp + 192));
+            _mm512_permutex2var_epi8(_mm512_load_si512(bmp + 128), posto.indici, _mm512_load_si512(bmp + 192));
         const Confronto daD0 = _mm512_test_epi8_mask(v, ripeti(0x10));  // rows 16-31
-        return _mm512_test_epi8_mask(_mm512_mask_blend_epi8(daD0, primi, ultimi), bit);
+        return _mm512_test_epi8_mask(_mm512_mask_blend_epi8(daD0, primi, ultimi), posto.bit);
     }
 
     static constexpr bool righe = true;
@@ -135,18 +149,11 @@ struct Avx512 {
     // first table (0x80 and up give 0) and less 16 for the second.
     static Confronto inRiga(const Riga& r, Vettore x, Vettore y) {
         if constexpr (vbmi) {
-            // vpermb and vpermi2b read the low six and seven bits of their indices: the bits above need no mask.
-            const Vettore bit = _mm512_permutexvar_epi8(y, _mm512_load_si512(bitDellIndice.data()));
-            const Vettore indici = _mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 3), _mm512_srli_epi16(y, 3),
-                                                             ripeti(0x78), 0xE4);  // x << 3 where 0x78, y >> 3 elsewhere
-            return _mm512_test_epi8_mask(_mm512_permutex2var_epi8(r.basso, indici, r.alto), bit);
-        }
-        const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
-        const Vettore basso = _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7));
-        if constexpr (vbmi) {
-            const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(15)), 3), basso);
-            return _mm512_test_epi8_mask(_mm512_permutex2var_epi8(r.basso, indici, r.alto), bit);
+            const Posto posto = postoNellaRiga(x, y);
+            return _mm512_test_epi8_mask(_mm512_permutex2var_epi8(r.basso, posto.indici, r.alto), posto.bit);
         } else {
+            const Vettore bit = _mm512_shuffle_epi8(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
+            const Vettore basso = _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7));
             const Vettore indici = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(3)), 3), basso);
             const Vettore byte = _mm512_or_si512(_mm512_shuffle_epi8(r.basso, _mm512_adds_epu8(indici, ripeti(0x70))),
                                                  _mm512_shuffle_epi8(r.alto, _mm512_sub_epi8(indici, ripeti(16))));
@@ -166,7 +173,6 @@ struct Avx512 {
     static std::int64_t somma(Vettore contatori) { return _mm512_reduce_add_epi64(_mm512_sad_epu8(contatori, zero())); }
     static Contatore conta(Contatore contatore, Confronto c) { return contatore + uni(c); }
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
-    // Byte classes by their nibbles, as in the AVX2 kernel.
     // With VBMI, the second byte each lead would need, by vpermb: other
     // bytes, and leads with none, get garbage or 0, which the lead kinds
     // that eccezioni is used with, or a second byte that is no continuation,
@@ -179,6 +185,8 @@ struct Avx512 {
             return esagrammi<Avx512>(v, uno);
         }
     }
+    // Byte classes by classiSette with VBMI, else by their nibbles, as in the
+    // AVX2 kernel.
     static Teste<Avx512> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         if constexpr (vbmi) {
             const Vettore classi = _mm512_permutex2var_epi8(_mm512_load_si512(classiSette.data()), v,
