@@ -60,13 +60,7 @@ constexpr Tavola<std::uint8_t, 64> calcolaSecondiEccezionali() {
 }
 alignas(64) constexpr Tavola<std::uint8_t, 64> secondiEccezionali = calcolaSecondiEccezionali();
 
-// Entry j: bit j & 7, for vpermb.
-constexpr Tavola<std::uint8_t, 64> calcolaBitDellIndice() {
-    Tavola<std::uint8_t, 64> t;
-    for (unsigned j = 0; j < 64; ++j) t[j] = static_cast<std::uint8_t>(1U << (j & 7U));
-    return t;
-}
-alignas(64) constexpr Tavola<std::uint8_t, 64> bitDellIndice = calcolaBitDellIndice();
+alignas(64) constexpr Tavola<std::uint8_t, 64> bitNelByte64 = calcolaBitNelByte<64>();  // for vpermb
 
 template <bool vbmi>
 struct Avx512 {
@@ -106,7 +100,7 @@ struct Avx512 {
     {
         return {_mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 3), _mm512_srli_epi16(y, 3), ripeti(0x78),
                                           0xE4),  // x << 3 where 0x78, y >> 3 elsewhere
-                _mm512_permutexvar_epi8(y, _mm512_load_si512(bitDellIndice.data()))};
+                _mm512_permutexvar_epi8(y, _mm512_load_si512(bitNelByte64.data()))};
     }
 
     // With VBMI, the 256 bytes of the letters of U+0000-U+07FF, 32 rows of

@@ -285,36 +285,46 @@ template <class V>
 }
 
 // The consonants among the sequences of quali (see consonantiUnaAUna) that
-// the last window left: one at a time if they are a few, else by windows,
-// the last opened kept in f.
+// the last window left: by windows, more than a few of them, where V has
+// windows, the last opened kept in f; else one at a time.
 template <class V>
 [[gnu::always_inline]] inline int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f) {
-    const auto v = V::carica(q);
-    const auto uno = V::carica(q + 1);
-    const auto due = V::carica(q + 2);
-    if constexpr (V::righe) {
-        if (uni(quali) > pochi) {
-            int consonanti = 0;
-            for (Bit resto = quali; resto != 0;) {
-                f = apriFinestra<V>(q + __builtin_ctzll(resto));
-                const Trovate<V> t = inFinestra(f, v, uno, due);
-                consonanti += uni(V::maschera(t.lettere) & resto);
-                resto &= ~Bit{V::maschera(t.dentro)};
-            }
-            return consonanti;
-        }
-    }
     int consonanti = 0;
-    auto resto = static_cast<typename V::Maschera>(quali);
-    if constexpr (!V::righe) {
+    if constexpr (V::righe) {
+        const auto v = V::carica(q);
+        const auto uno = V::carica(q + 1);
+        const auto due = V::carica(q + 2);
+        for (Bit resto = quali; resto != 0;) {
+            f = apriFinestra<V>(q + __builtin_ctzll(resto));
+            const Trovate<V> t = inFinestra(f, v, uno, due);
+            consonanti += uni(V::maschera(t.lettere) & resto);
+            resto &= ~Bit{V::maschera(t.dentro)};
+        }
+    } else {
         // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
+        auto resto = static_cast<typename V::Maschera>(quali);
         while (resto != 0) consonanti += consonantiUnaAUna<V, 1>(q, resto);
-        return consonanti;
     }
-    // At most one lead byte in two bytes: larghezza / 2 in all.
-    consonanti = consonantiPoche<V>(q, resto);
-    if (resto != 0) consonanti += consonantiUnaAUna<V, V::larghezza / 2 - pochi>(q, resto);
     return consonanti;
+}
+
+// The consonants among at most pochi sequences of quali that the last window
+// left, in the vector v at q (uno at q + 1; tre its three-byte leads): one
+// at a time, in scalar registers, and with V::tuttiDue those of two bytes
+// by the table of them all.
+template <class V>
+[[gnu::always_inline]] inline int consonantiPocheRimaste(const unsigned char* q, Bit quali, typename V::Confronto tre,
+                                                        typename V::Vettore v, typename V::Vettore uno) {
+    static_assert(!V::tuttiDue || V::registri >= 32, "the table of all two-byte sequences takes four vector registers");
+    int consonanti = 0;
+    auto restanti = static_cast<typename V::Maschera>(quali);
+    if constexpr (V::tuttiDue) {
+        const Bit diDue = quali & ~Bit{V::maschera(tre)};
+        if (diDue != 0) consonanti += uni(Bit{V::maschera(V::lettereDue(v, uno))} & diDue);
+        restanti = static_cast<typename V::Maschera>(quali & ~diDue);
+        if (restanti == 0) return consonanti;
+    }
+    return consonanti + consonantiPoche<V>(q, restanti);
 }
 
 // The same out of line, for CPUs with 16 vector registers: inlined, it
@@ -377,11 +387,16 @@ struct Misti {
     std::size_t fine;  // of the blocks counted
 };
 
-// Whether every code point whose three-byte sequence has lead testa and a
-// second byte in [minimo, minimo + quanti) is a letter.
+// The letters of the 64 code points whose three-byte sequences have lead
+// testa and second byte secondo.
+constexpr std::uint64_t rigaDiTre(unsigned testa, unsigned secondo) {
+    return lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)];
+}
+
+// Whether all of them are letters for every second byte in [minimo, minimo + quanti).
 constexpr bool tuttiLettere(unsigned testa, unsigned minimo, unsigned quanti) {
     for (unsigned secondo = minimo; secondo < minimo + quanti; ++secondo) {
-        if (lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)] != ~std::uint64_t{0}) return false;
+        if (rigaDiTre(testa, secondo) != ~std::uint64_t{0}) return false;
     }
     return true;
 }
@@ -405,10 +420,7 @@ template <class V>
 // the kernels that look each lead's second byte up drop it.
 constexpr unsigned char testaPunteggiatura = 0xE2;
 constexpr unsigned char secondoPunteggiatura = 0x80;
-constexpr bool nessunaLettera(unsigned testa, unsigned secondo) {
-    return lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)] == 0;
-}
-static_assert(nessunaLettera(testaPunteggiatura, secondoPunteggiatura) && !testaSempreLettere(testaPunteggiatura));
+static_assert(rigaDiTre(testaPunteggiatura, secondoPunteggiatura) == 0 && !testaSempreLettere(testaPunteggiatura));
 
 // Counts the blocks from p + i on, the first not all ASCII, vector by vector
 // in byte counters: ASCII; the lead bytes that start a letter whenever their
@@ -457,26 +469,12 @@ template <class V>
             if (const Bit r = V::maschera(resto); r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
-                if constexpr (V::registri < 32) {
-                    static_assert(!V::tuttiDue, "the table of all two-byte sequences takes four vector registers");
-                    // A few with no window to open, as random bytes have them, here: looked up in
-                    // scalar registers, they leave the vectors where the call would spill them.
-                    if (V::righe && uni(r) <= pochi) {
-                        auto poche = static_cast<typename V::Maschera>(r);
-                        altre += consonantiPoche<V>(q, poche);
-                    } else {
-                        altre += consonantiRimasteFuori<V>(q, r, finestra);
-                    }
-                } else if constexpr (V::tuttiDue) {
-                    if (uni(r) <= pochi) {
-                        // A few: those of two bytes by the table of them all, the others one at a time.
-                        const Bit diDue = r & ~Bit{V::maschera(teste.tre)};
-                        if (diDue != 0) altre += uni(Bit{V::maschera(V::lettereDue(v, uno))} & diDue);
-                        auto diTre = static_cast<typename V::Maschera>(r & ~diDue);
-                        if (diTre != 0) altre += consonantiPoche<V>(q, diTre);
-                    } else {
-                        altre += consonantiRimaste<V>(q, r, finestra);
-                    }
+                if (V::righe && uni(r) <= pochi) {
+                    // A few, with no window to open, as random bytes have them: looked up here, they
+                    // leave the vectors where a call on CPUs with 16 vector registers would spill them.
+                    altre += consonantiPocheRimaste<V>(q, r, teste.tre, v, uno);
+                } else if constexpr (V::registri < 32) {
+                    altre += consonantiRimasteFuori<V>(q, r, finestra);
                 } else {
                     altre += consonantiRimaste<V>(q, r, finestra);
                 }
@@ -618,8 +616,15 @@ constexpr bool tabelleEsatte() {
 }
 static_assert(tabelleEsatte());
 
-// Byte b & 7 of each half: the bit that inRiga tests.
-constexpr Tavola<std::uint8_t, 16> bitNelByte = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
+// Entry j: bit j & 7, the bit that inRiga tests, for lookups of N entries
+// (vpshufb 16, vpermb 64).
+template <std::size_t N>
+constexpr Tavola<std::uint8_t, N> calcolaBitNelByte() {
+    Tavola<std::uint8_t, N> t;
+    for (unsigned j = 0; j < N; ++j) t[j] = static_cast<std::uint8_t>(1U << (j & 7U));
+    return t;
+}
+constexpr Tavola<std::uint8_t, 16> bitNelByte = calcolaBitNelByte<16>();
 
 }  // namespace
 }  // namespace lettrino
