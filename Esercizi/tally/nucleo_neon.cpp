@@ -67,9 +67,9 @@ struct Neon {
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
     static Vettore conta(Vettore contatori, Confronto c) { return vsubq_u8(contatori, c); }
     static bool ascii(Vettore v) { return vmaxvq_u8(v) < 0x80; }
-    // The byte classes by the two nibble lookups (see vettoriale.hpp).
     static constexpr bool eccezioniMai = false;
     static Confronto eccezioni(Vettore v, Vettore uno) { return esagrammi<Neon>(v, uno); }
+    // The byte classes by the two nibble lookups (see vettoriale.hpp).
     static Teste<Neon> classifica(Vettore v, Vettore& vocali, Vettore& lettere) {
         const Vettore classi = vandq_u8(vqtbl1q_u8(vld1q_u8(tabelleNibble.basso.data()), vandq_u8(v, ripeti(0x0F))),
                                         vqtbl1q_u8(vld1q_u8(tabelleNibble.alto.data()), vshrq_n_u8(v, 4)));
