@@ -154,8 +154,9 @@ template <class V>
 }
 
 // The consonants among the sequences of two and three bytes that start at
-// the bits of quali in the vector at p, each a lead byte followed by a
-// continuation byte and none of testeSempreLettere: one at a time and
+// the bits of quali in the vector at p, each a lead byte followed by the
+// continuation bytes of its length and none of testeSempreLettere (E0 may
+// still be overlong): one at a time and
 // without a branch, the first K of them, which leave quali (looking up to 3
 // bytes past the vector).
 template <class V, int K>
@@ -170,7 +171,7 @@ template <class V, int K>
         const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (b2 & 0x3FU);
         const bool due = b0 < 0xE0;
         const unsigned codice = due ? ((b0 & 0x1FU) << 6) | b1 : tre;
-        const bool valido = due || (continuazione(b2) && tre >= 0x800);
+        const bool valido = due || tre >= 0x800;
         const bool lettera = ((lettereBmp[codice >> 6] >> (codice & 63U)) & 1U) != 0;
         consonanti += (quali != 0 && valido && lettera) ? 1 : 0;
         quali &= quali - 1;
@@ -255,7 +256,8 @@ Finestra<V> apriFinestra(const unsigned char* q) {
 }
 
 // The sequences of the vector at q (uno and due at q + 1 and q + 2) in the
-// window f, and which of them are letters.
+// window f, and which of them are letters; right only for leads followed
+// by the continuation bytes of their length, the only ones asked about.
 template <class V>
 struct Trovate {
     typename V::Confronto dentro;
@@ -270,7 +272,7 @@ template <class V>
         return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
     }
     const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primiFinestra<V>, f.secondo));
-    return {dentro, V::e(V::e(dentro, V::nellIntervallo(due, 0x80, 0x40)), V::inRiga(f.riga, uno, due))};
+    return {dentro, V::e(dentro, V::inRiga(f.riga, uno, due))};
 }
 
 // The same for a four-byte window, tre at q + 3, of sequences known to be
@@ -451,11 +453,14 @@ template <class V>
             // Leads the next byte overturns: of letters always, letters no more; of letters at times, never.
             const auto eccezioni = V::eccezioni(v, uno);
             const auto sempre = V::eNon(teste.sempre, eccezioni);
-            oltreAscii = V::conta(oltreAscii, V::e(sempre, V::o(seguitoDue, V::eNon(seguito, teste.tre))));
+            // Leads followed by the continuation bytes of their length, as far as one vector tells it.
+            const auto seguite = V::o(seguitoDue, V::eNon(seguito, teste.tre));
+            oltreAscii = V::conta(oltreAscii, V::e(sempre, seguite));
             auto escluse = sempre;  // from the lookups
             if constexpr (V::eccezioniMai) escluse = V::o(sempre, V::eNon(eccezioni, teste.sempre));
-            const auto quali = V::eNon(V::e(teste.corte, seguito), escluse);
+            const auto quali = V::eNon(V::e(teste.corte, seguite), escluse);
             const Bit qualiBit = V::maschera(quali);
+            const Bit quattro = V::maschera(V::e(teste.quattro, seguitoDue));
             auto resto = quali;
             if constexpr (V::righe) {
                 if (finestra.lunghezza != 0) {  // even with no sequence to look up: a branch text would miss
@@ -464,9 +469,9 @@ template <class V>
                     resto = V::eNon(quali, t.dentro);
                 }
             }
-            const auto quattro = V::e(teste.quattro, seguitoDue);
-            if (V::maschera(V::o(resto, quattro)) == 0) continue;
-            if (const Bit r = V::maschera(resto); r != 0) {
+            const Bit r = V::maschera(resto);
+            if ((r | quattro) == 0) continue;
+            if (r != 0) {
                 // A window that took nothing is dropped: text without one (random bytes) skips the look.
                 if (r == qualiBit) finestra.lunghezza = 0;
                 if (V::righe && uni(r) <= pochi) {
@@ -479,7 +484,7 @@ template <class V>
                     altre += consonantiRimaste<V>(q, r, finestra);
                 }
             }
-            if (V::maschera(quattro) != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
+            if (quattro != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
         }
         i += byteBlocco;
         if (ascii) break;
