@@ -1,7 +1,8 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
 // (parole64.hpp), where ASCII and the commonest lead bytes whose sequences
 // are all letters need no byte-by-byte work; other lead bytes are looked at
-// one by one, as scalare.hpp does.
+// one by one, as scalare.hpp does. Words of ASCII alone are classed two
+// bytes to a table lookup.
 
 #include "nucleo.hpp"
 #include "parole64.hpp"
@@ -51,6 +52,43 @@ constexpr MaschereAscii maschereAscii(Parola bassi) {
     return {diversi, daA & ~oltreZ};
 }
 
+// The ASCII classes of two bytes below 0x80, indexed by the 16 bits that
+// hold them in either byte order: the vowels in the low nibble, the
+// letters in the high one. Four lookups class a word in fewer operations
+// than the masks of aggiungi, and mostly on the load ports.
+constexpr std::size_t coppieAscii = 0x7F80;  // past 7F 7F
+constexpr Tavola<std::uint8_t, coppieAscii> calcolaClassiCoppie() {
+    Tavola<std::uint8_t, coppieAscii> t;
+    const auto classe = [](unsigned b) { return (eVocale(b) ? 1U : 0U) + (b < 0x80 && eLettera(b) ? 16U : 0U); };
+    for (unsigned x = 0; x < coppieAscii; ++x) t[x] = static_cast<std::uint8_t>(classe(x & 0xFFU) + classe(x >> 8U));
+    return t;
+}
+constexpr Tavola<std::uint8_t, coppieAscii> classiCoppie = calcolaClassiCoppie();
+
+// The classes of the eight ASCII bytes at p, as classiCoppie has them (each
+// nibble at most 8).
+inline unsigned classiParola(const unsigned char* p) {
+    unsigned classi = 0;
+    for (std::size_t k = 0; k < byteParola; k += 2) {
+        std::uint16_t coppia;
+        std::memcpy(&coppia, p + k, sizeof coppia);
+        classi += classiCoppie[coppia];
+    }
+    return classi;
+}
+
+// What classiCoppie gives for the words it classes.
+struct ConteggioAscii {
+    std::int64_t parole = 0;
+    std::int64_t vocali = 0;
+    std::int64_t pesate = 0;  // vowels and 16 times the letters
+    void aggiungi(unsigned classi) {
+        ++parole;
+        vocali += classi & 0x0FU;
+        pesate += classi;
+    }
+};
+
 // Byte counters for the words of a block (at most 255 words between two
 // calls of somma): every byte but the ASCII vowels, and the letters that
 // start in them. What is not a vowel is counted rather than what is, as the
@@ -58,12 +96,6 @@ constexpr MaschereAscii maschereAscii(Parola bassi) {
 struct Contatori {
     Parola nonVocali = 0;
     Parola lettere = 0;
-
-    void aggiungiAscii(Parola w) {
-        const MaschereAscii m = maschereAscii(w);
-        nonVocali += unoPerByte(m.diversi & alti);
-        lettere += unoPerByte(m.lettere & alti);
-    }
 
     // Any word, and the word one byte further on, which holds the second
     // byte of each of its sequences. Returns the leads it leaves, to be
@@ -84,13 +116,14 @@ struct Contatori {
 // A 64-byte block at a time: ASCII, and the leads of two-byte sequences
 // that are all letters, by masks; other leads one by one, with no walk over
 // the bytes between them. Words of ASCII alone, as most of the text in many
-// languages, take fewer masks until the block has another.
+// languages, go to classiCoppie until the block has another.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
     std::int64_t nonVocali = 0;
     std::int64_t lettere = 0;
     std::int64_t consonanti = 0;  // those of the leads looked at one by one
+    ConteggioAscii ascii;
     std::size_t i = 0;
     while (i + byteBlocco + oltre <= n) {
         // Each word adds at most 1 to each byte counter, emptied before it
@@ -99,13 +132,13 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
         for (std::size_t parole = 0; parole + byteBlocco / byteParola <= 255 && i + byteBlocco + oltre <= n;
              parole += byteBlocco / byteParola, i += byteBlocco) {
             // ASCII words as they are loaded, up to the first other one:
-            // held for a test of the whole block, the words would take the
-            // registers the masks' constants need.
+            // tested word by word, the rest of the block would take the
+            // masks' constants out of registers.
             std::size_t k = 0;
             for (; k < byteBlocco; k += byteParola) {
                 const Parola w = carica64(p + i + k);
                 if ((w & alti) != 0) break;
-                contatori.aggiungiAscii(w);
+                ascii.aggiungi(classiParola(p + i + k));
             }
             for (; k < byteBlocco; k += byteParola) {
                 Parola altre = contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1));
@@ -117,7 +150,9 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
         nonVocali += somma(contatori.nonVocali);
         lettere += somma(contatori.lettere);
     }
-    const std::int64_t vocali = static_cast<std::int64_t>(i) - nonVocali;
+    const std::int64_t vocali =
+        ascii.vocali + static_cast<std::int64_t>(i) - static_cast<std::int64_t>(byteParola) * ascii.parole - nonVocali;
+    lettere += (ascii.pesate - ascii.vocali) / 16;
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + consonanti + coda.consonanti};
 }
