@@ -140,11 +140,15 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
                 if ((w & alti) != 0) break;
                 ascii.aggiungi(classiParola(p + i + k));
             }
+            // The leads left to look at one by one, in a loop over the block
+            // rather than over each word, whose end a branch would miss.
+            std::uint64_t altre = 0;
             for (; k < byteBlocco; k += byteParola) {
-                Parola altre = contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1));
-                for (; altre != 0; altre &= altre - 1) {
-                    consonanti += consonanteDaTesta4(p + i + k + primoByte(altre)) ? 1 : 0;
-                }
+                altre |= std::uint64_t{bitDeiByte(contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1)))}
+                         << k;
+            }
+            for (; altre != 0; altre &= altre - 1) {
+                consonanti += consonanteDaTesta4(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
             }
         }
         nonVocali += somma(contatori.nonVocali);

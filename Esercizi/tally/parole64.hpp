@@ -43,6 +43,13 @@ constexpr Parola continuazioni(Parola w) { return w & ~(w << 1U) & alti; }
 // The byte of the lowest mask bit.
 constexpr unsigned primoByte(Parola maschera) { return static_cast<unsigned>(std::countr_zero(maschera)) / 8U; }
 
+// A mask's bits, one per byte, side by side in the low 8 bits: the
+// multiplier moves the bit of byte j to bit 56 + j, and its other products
+// fall on bits of their own, so nothing carries.
+constexpr unsigned bitDeiByte(Parola maschera) {
+    return static_cast<unsigned>(((maschera >> 7U) * 0x0102040810204080U) >> 56U);
+}
+
 // Byte counters, one per byte of a word, that each add a mask's bits (at
 // most 255 times before somma).
 constexpr Parola unoPerByte(Parola maschera) { return maschera >> 7U; }
