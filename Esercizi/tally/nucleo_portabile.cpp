@@ -1,8 +1,8 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
 // (parole64.hpp), where ASCII and the commonest lead bytes whose sequences
 // are all letters need no byte-by-byte work; other lead bytes are looked at
-// one by one, as scalare.hpp does. Words of ASCII alone are classed two
-// bytes to a table lookup.
+// one by one, as scalare.hpp does. The ASCII bytes of every word are
+// classed two to a table lookup.
 
 #include "nucleo.hpp"
 #include "parole64.hpp"
@@ -33,39 +33,24 @@ constexpr Parola testeLettere(Parola bassi) {
     return tra7(bassi, 0x44, 7) | uguali7(bassi | ogniByte(1), 0x51);  // D0 and D1 differ in the low bit
 }
 
-// What the ASCII bytes of a word are, from its low seven bits (each below
-// 0x80, so that adding a constant below 0x80 carries into no other byte,
-// and a byte plus 0x7F has its high bit clear exactly when the byte is 0).
-struct MaschereAscii {
-    Parola diversi;  // no vowel
-    Parola lettere;
-};
-
-constexpr MaschereAscii maschereAscii(Parola bassi) {
-    // a and i differ in one bit only, as do e and u: three tests.
-    const Parola diversi = (((bassi | ogniByte('a' ^ 'i')) ^ ogniByte('i')) + ogniByte(0x7F)) &
-                           (((bassi | ogniByte('e' ^ 'u')) ^ ogniByte('u')) + ogniByte(0x7F)) &
-                           ((bassi ^ ogniByte('o')) + ogniByte(0x7F));
-    const Parola minuscole = bassi | ogniByte(0x20);
-    const Parola daA = minuscole + ogniByte(0x80 - 'a');
-    const Parola oltreZ = minuscole + ogniByte(0x80 - 'z' - 1);
-    return {diversi, daA & ~oltreZ};
-}
-
-// The ASCII classes of two bytes below 0x80, indexed by the 16 bits that
-// hold them in either byte order: the vowels in the low nibble, the
-// letters in the high one. Four lookups class a word in fewer operations
-// than the masks of aggiungi, and mostly on the load ports.
-constexpr std::size_t coppieAscii = 0x7F80;  // past 7F 7F
-constexpr Tavola<std::uint8_t, coppieAscii> calcolaClassiCoppie() {
-    Tavola<std::uint8_t, coppieAscii> t;
-    const auto classe = [](unsigned b) { return (eVocale(b) ? 1U : 0U) + (b < 0x80 && eLettera(b) ? 16U : 0U); };
-    for (unsigned x = 0; x < coppieAscii; ++x) t[x] = static_cast<std::uint8_t>(classe(x & 0xFFU) + classe(x >> 8U));
+// The ASCII classes of two bytes, indexed by the 16 bits that hold them in
+// either byte order: the vowels in the low nibble, the letters in the high
+// one; bytes from 0x80 up add nothing. Four lookups class a word in fewer
+// operations than masks, and mostly on the load ports.
+constexpr Tavola<std::uint8_t, 256> calcolaClassiByte() {
+    Tavola<std::uint8_t, 256> t;
+    for (unsigned b = 0; b < 128; ++b) t[b] = static_cast<std::uint8_t>((eVocale(b) ? 1U : 0U) + (eLettera(b) ? 16U : 0U));
     return t;
 }
-constexpr Tavola<std::uint8_t, coppieAscii> classiCoppie = calcolaClassiCoppie();
+constexpr Tavola<std::uint8_t, 65536> calcolaClassiCoppie() {
+    constexpr Tavola<std::uint8_t, 256> byte = calcolaClassiByte();
+    Tavola<std::uint8_t, 65536> t;
+    for (unsigned x = 0; x < 65536; ++x) t[x] = static_cast<std::uint8_t>(byte[x & 0xFFU] + byte[x >> 8U]);
+    return t;
+}
+constexpr Tavola<std::uint8_t, 65536> classiCoppie = calcolaClassiCoppie();
 
-// The classes of the eight ASCII bytes at p, as classiCoppie has them (each
+// The classes of the eight bytes at p, as classiCoppie has them (each
 // nibble at most 8).
 inline unsigned classiParola(const unsigned char* p) {
     unsigned classi = 0;
@@ -79,50 +64,43 @@ inline unsigned classiParola(const unsigned char* p) {
 
 // What classiCoppie gives for the words it classes.
 struct ConteggioAscii {
-    std::int64_t parole = 0;
     std::int64_t vocali = 0;
     std::int64_t pesate = 0;  // vowels and 16 times the letters
     void aggiungi(unsigned classi) {
-        ++parole;
         vocali += classi & 0x0FU;
         pesate += classi;
     }
+    std::int64_t lettere() const { return (pesate - vocali) / 16; }
 };
 
-// Byte counters for the words of a block (at most 255 words between two
-// calls of somma): every byte but the ASCII vowels, and the letters that
-// start in them. What is not a vowel is counted rather than what is, as the
-// vowel tests give it.
+// Byte counters for the letters that start at the leads testeLettere takes,
+// in the words of a block (at most 255 words between two calls of somma).
 struct Contatori {
-    Parola nonVocali = 0;
     Parola lettere = 0;
 
-    // Any word, and the word one byte further on, which holds the second
-    // byte of each of its sequences. Returns the leads it leaves, to be
-    // looked at one by one.
+    // A word that is not all ASCII, and the word one byte further on, which
+    // holds the second byte of each of its sequences. Returns the leads it
+    // leaves, to be looked at one by one.
     Parola aggiungi(Parola w, Parola seguente) {
         const Parola bassi = w & ~alti;
-        const MaschereAscii m = maschereAscii(bassi);
         const Parola t = teste(w, bassi);
         const Parola sempre = testeLettere(bassi) & t;
-        nonVocali += unoPerByte((m.diversi | w) & alti);
-        lettere += unoPerByte(((m.lettere & ~w) | (sempre & continuazioni(seguente))) & alti);
+        lettere += unoPerByte(sempre & continuazioni(seguente));
         return t & ~sempre;
     }
 };
 
 }  // namespace
 
-// A 64-byte block at a time: ASCII, and the leads of two-byte sequences
-// that are all letters, by masks; other leads one by one, with no walk over
-// the bytes between them. Words of ASCII alone, as most of the text in many
-// languages, go to classiCoppie until the block has another.
+// A 64-byte block at a time: ASCII by classiCoppie, the leads of two-byte
+// sequences that are all letters by masks, other leads one by one, with no
+// walk over the bytes between them. Words of ASCII alone, as most of the
+// text in many languages, need no masks until the block has another.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
-    std::int64_t nonVocali = 0;
-    std::int64_t lettere = 0;
-    std::int64_t consonanti = 0;  // those of the leads looked at one by one
+    std::int64_t lettere = 0;         // those of the leads testeLettere takes
+    std::int64_t consonanti = 0;      // those of the leads looked at one by one
     ConteggioAscii ascii;
     std::size_t i = 0;
     while (i + byteBlocco + oltre <= n) {
@@ -132,18 +110,17 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
         for (std::size_t parole = 0; parole + byteBlocco / byteParola <= 255 && i + byteBlocco + oltre <= n;
              parole += byteBlocco / byteParola, i += byteBlocco) {
             // ASCII words as they are loaded, up to the first other one:
-            // tested word by word, the rest of the block would take the
-            // masks' constants out of registers.
+            // tested word by word, the rest of the block ran slower.
             std::size_t k = 0;
             for (; k < byteBlocco; k += byteParola) {
-                const Parola w = carica64(p + i + k);
-                if ((w & alti) != 0) break;
+                if ((carica64(p + i + k) & alti) != 0) break;
                 ascii.aggiungi(classiParola(p + i + k));
             }
             // The leads left to look at one by one, in a loop over the block
             // rather than over each word, whose end a branch would miss.
             std::uint64_t altre = 0;
             for (; k < byteBlocco; k += byteParola) {
+                ascii.aggiungi(classiParola(p + i + k));
                 altre |= std::uint64_t{bitDeiByte(contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1)))}
                          << k;
             }
@@ -151,14 +128,10 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
                 consonanti += consonanteDaTesta4(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
             }
         }
-        nonVocali += somma(contatori.nonVocali);
         lettere += somma(contatori.lettere);
     }
-    const std::int64_t vocali =
-        ascii.vocali + static_cast<std::int64_t>(i) - static_cast<std::int64_t>(byteParola) * ascii.parole - nonVocali;
-    lettere += (ascii.pesate - ascii.vocali) / 16;
     const Conteggio coda = contaScalare(p, i, n, n);
-    return {vocali + coda.vocali, lettere - vocali + consonanti + coda.consonanti};
+    return {ascii.vocali + coda.vocali, ascii.lettere() - ascii.vocali + lettere + consonanti + coda.consonanti};
 }
 
 // The bytes less, for each well-formed sequence, the bytes after its lead.
