@@ -112,6 +112,31 @@ std::string scritture(std::size_t byte, unsigned seme) {
     return testo;
 }
 
+// Chinese as it is written, ideographs that need no lookup with a few signs
+// between, most from the two rows of its punctuation (letters among them:
+// U+3005, U+3031, U+FF21); now and then kana, whose window takes one of
+// those rows, and ASCII.
+std::string cinese(std::size_t byte, unsigned seme) {
+    std::mt19937 caso(seme);
+    std::string testo;
+    while (testo.size() < byte) {
+        const unsigned tiro = caso() % 24;
+        char32_t c = 0x4E00 + caso() % 0x5200;
+        if (tiro < 2) {
+            c = 0x3000 + caso() % 0x40;
+        } else if (tiro < 4) {
+            c = 0xFF00 + caso() % 0x40;
+        } else if (tiro == 4 && caso() % 8 == 0) {
+            for (unsigned k = caso() % 100; k > 0; --k) testo += utf8(0x3040 + caso() % 0xC0);
+        } else if (tiro == 5) {
+            c = caso() % 4 != 0 ? U'a' : U'\n';
+        }
+        testo += utf8(c);
+    }
+    testo.resize(byte);
+    return testo;
+}
+
 class Nucleo : public testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
@@ -233,6 +258,7 @@ TEST_P(Nucleo, SequenzeAiBordi) {
 TEST_P(Nucleo, TestiLunghi) {
     for (unsigned seme = 2; seme < 10; ++seme) confronta(miscuglio(100000 + seme * 37, seme));
     for (unsigned seme = 1; seme < 6; ++seme) confronta(scritture(300000 + seme * 11, seme));
+    for (unsigned seme = 1; seme < 4; ++seme) confronta(cinese(200000 + seme * 13, seme));
 }
 
 // Each ASCII byte over runs long enough for the loops that count whole

@@ -207,7 +207,8 @@ constexpr auto primiFinestra = [] {
 // vector to vector and open others only for what it leaves.
 template <class V>
 struct Finestra {
-    int lunghezza = 0;  // of its sequences; 0: none yet
+    int lunghezza = 0;           // of its sequences; 0: none yet
+    bool punteggiatura = false;  // the two rows of rigaPunteggiatura, not a run of them
     // Repeated in every byte, ready for the compares: its first lead byte (of
     // two-byte sequences, it spans several), and of three-byte sequences its
     // first second byte.
@@ -232,7 +233,7 @@ Finestra<V> apriFinestraQuattro(const unsigned char* q) {
             riga[(c - base) / 8 + k] = static_cast<std::uint8_t>(parola[k / 8] >> (8 * (k % 8)));
         }
     }
-    return {4, V::ripeti(q[0]), V::ripeti(q[1]), V::ripeti(static_cast<unsigned char>(terzo)), V::riga(riga)};
+    return {4, false, V::ripeti(q[0]), V::ripeti(q[1]), V::ripeti(static_cast<unsigned char>(terzo)), V::riga(riga)};
 }
 
 // The window of the sequence at q.
@@ -244,14 +245,14 @@ Finestra<V> apriFinestra(const unsigned char* q) {
     const unsigned b1 = q[1];
     if (b0 < 0xE0) {
         const unsigned testa = b0 & primiFinestra<V>;
-        return {2, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::zero(),
+        return {2, false, V::ripeti(static_cast<unsigned char>(testa)), V::zero(), V::zero(),
                 V::riga(bmp + ((testa & 0x1FU) << 6) / 8)};
     }
     const unsigned secondo = b1 & primiFinestra<V>;
     // E0 80-9F would be overlong: a window with no letters
     const std::uint8_t* riga =
         b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
-    return {3, V::ripeti(static_cast<unsigned char>(b0)), V::ripeti(static_cast<unsigned char>(secondo)), V::zero(),
+    return {3, false, V::ripeti(static_cast<unsigned char>(b0)), V::ripeti(static_cast<unsigned char>(secondo)), V::zero(),
             V::riga(riga)};
 }
 
@@ -264,12 +265,91 @@ struct Trovate {
     typename V::Confronto lettere;
 };
 
+// The letters of the 64 code points whose three-byte sequences have lead
+// testa and second byte secondo.
+constexpr std::uint64_t rigaDiTre(unsigned testa, unsigned secondo) {
+    return lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)];
+}
+
+// The punctuation of Chinese text, E3 80 (U+3000-303F: 、。「」) and EF BC
+// (U+FF00-FF3F: ，：！？（）), comes a few to a vector among ideographs,
+// which need no window, and from two windows, so it would go one sequence
+// at a time. A window of its own holds both rows, each where its second
+// byte puts it in a Riga: for V whose Riga holds 8 rows or more, where the
+// two do not meet.
+constexpr unsigned char testaPunteggiaturaCjk = 0xE3;
+constexpr unsigned char secondoPunteggiaturaCjk = 0x80;
+constexpr unsigned char testaFormeAmpie = 0xEF;
+constexpr unsigned char secondoFormeAmpie = 0xBC;
+
+template <class V>
+constexpr bool calcolaRighePunteggiatura() {
+    if constexpr (V::righe) {
+        constexpr unsigned righe = V::puntiRiga / 64;
+        return righe >= 8 && (secondoPunteggiaturaCjk & (righe - 1)) != (secondoFormeAmpie & (righe - 1));
+    }
+    return false;
+}
+template <class V>
+constexpr bool righePunteggiatura = calcolaRighePunteggiatura<V>();
+
+template <class V>
+constexpr auto rigaPunteggiatura = [] {
+    Tavola<std::uint8_t, V::puntiRiga / 8> t;
+    const auto metti = [&t](unsigned char testa, unsigned char secondo) {
+        const std::uint64_t lettere = rigaDiTre(testa, secondo);
+        for (unsigned k = 0; k < 8; ++k) {
+            t[(secondo & (V::puntiRiga / 64 - 1)) * 8 + k] = static_cast<std::uint8_t>(lettere >> (8 * k));
+        }
+    };
+    metti(testaPunteggiaturaCjk, secondoPunteggiaturaCjk);
+    metti(testaFormeAmpie, secondoFormeAmpie);
+    return t;
+}();
+
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> inPunteggiatura(const typename V::Riga& riga, typename V::Vettore v,
+                                                         typename V::Vettore uno, typename V::Vettore due) {
+    const auto dentro = V::o(V::e(V::uguale(v, testaPunteggiaturaCjk), V::uguale(uno, secondoPunteggiaturaCjk)),
+                             V::e(V::uguale(v, testaFormeAmpie), V::uguale(uno, secondoFormeAmpie)));
+    return {dentro, V::e(dentro, V::inRiga(riga, uno, due))};
+}
+
+// Where no window is open, the few sequences of quali in the vector v at q
+// (uno at q + 1) open that window if it holds any of them. Adds the
+// consonants it holds to altre, and gives the rest.
+template <class V>
+[[gnu::always_inline]] inline Bit dopoPunteggiatura(const unsigned char* q, Bit quali, Finestra<V>& f,
+                                                    typename V::Vettore v, typename V::Vettore uno,
+                                                    std::int64_t& altre) {
+    if constexpr (righePunteggiatura<V>) {
+        if (f.lunghezza != 0) return quali;
+        const Bit testeCjk = V::maschera(V::o(V::uguale(v, testaPunteggiaturaCjk), V::uguale(v, testaFormeAmpie)));
+        if ((testeCjk & quali) == 0) return quali;
+        const auto riga = V::riga(rigaPunteggiatura<V>.data());
+        const Trovate<V> t = inPunteggiatura<V>(riga, v, uno, V::carica(q + 2));
+        const Bit dentro = Bit{V::maschera(t.dentro)} & quali;
+        if (dentro == 0) return quali;
+        f = {};
+        f.lunghezza = 3;
+        f.riga = riga;
+        f.punteggiatura = true;
+        altre += uni(Bit{V::maschera(t.lettere)} & dentro);
+        return quali & ~dentro;
+    }
+    return quali;
+}
+
+// Those in the window f.
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
                                                     typename V::Vettore uno, typename V::Vettore due) {
     if (f.lunghezza == 2) {
         const auto dentro = V::ugualiSotto(v, primiFinestra<V>, f.testa);
         return {dentro, V::e(dentro, V::inRiga(f.riga, v, uno))};
+    }
+    if constexpr (righePunteggiatura<V>) {
+        if (f.punteggiatura) return inPunteggiatura<V>(f.riga, v, uno, due);
     }
     const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primiFinestra<V>, f.secondo));
     return {dentro, V::e(dentro, V::inRiga(f.riga, uno, due))};
@@ -389,12 +469,6 @@ struct Misti {
     std::size_t fine;  // of the blocks counted
 };
 
-// The letters of the 64 code points whose three-byte sequences have lead
-// testa and second byte secondo.
-constexpr std::uint64_t rigaDiTre(unsigned testa, unsigned secondo) {
-    return lettereBmp[((testa & 0x0FU) << 6) | (secondo & 0x3FU)];
-}
-
 // Whether all of them are letters for every second byte in [minimo, minimo + quanti).
 constexpr bool tuttiLettere(unsigned testa, unsigned minimo, unsigned quanti) {
     for (unsigned secondo = minimo; secondo < minimo + quanti; ++secondo) {
@@ -477,7 +551,8 @@ template <class V>
                 if (V::righe && uni(r) <= pochi) {
                     // A few, with no window to open, as random bytes have them: looked up here, they
                     // leave the vectors where a call on CPUs with 16 vector registers would spill them.
-                    altre += consonantiPocheRimaste<V>(q, r, teste.tre, v, uno);
+                    const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, uno, altre);
+                    if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, uno);
                 } else if constexpr (V::registri < 32) {
                     altre += consonantiRimasteFuori<V>(q, r, finestra);
                 } else {
