@@ -15,16 +15,16 @@
 
 namespace {
 
-// The totals of the lines of standard input: a large regular file with a
-// thread per CPU, anything else with the line reader.
+// The totals of the lines of standard input: a large regular file read at
+// offsets, with a thread per CPU, and on one CPU too, whose reads need not
+// stop at a line as the line reader's do; anything else with the line
+// reader.
 lettrino::Conteggio contaIngresso(lettrino::Descrittore ingresso) {
     const auto file = lettrino::fileRegolare(ingresso, lettrino::sogliaParallela);
-    const unsigned fili = file && file->dimensione - file->posizione >= lettrino::sogliaParallela
-                              ? std::min(lettrino::processori(), lettrino::filiMassimi)
-                              : 1;
-    if (fili <= 1) return lettrino::contaRighe(ingresso);
+    if (!file || file->dimensione - file->posizione < lettrino::sogliaParallela) return lettrino::contaRighe(ingresso);
+    const unsigned fili = std::min(lettrino::processori(), lettrino::filiMassimi);
     const lettrino::Resoconto resoconto =
-        lettrino::contaInParallelo(ingresso, file->posizione, file->dimensione, {.fili = fili});
+        lettrino::contaInParallelo(ingresso, file->posizione, file->dimensione, lettrino::misurePer(fili));
     lettrino::posiziona(ingresso, resoconto.posizione);  // where the line reader would leave it
     return resoconto.conteggio;
 }

@@ -44,6 +44,17 @@ struct Misure {
     unsigned fili = 1;                           // threads, the caller's own included
 };
 
+// The cut for fili threads: the buffers of all of them together up to
+// 512 KiB, so that fewer threads make fewer reads, each a system call, and
+// none less than the 64 KiB a read of the line reader may have.
+inline Misure misurePer(unsigned fili) {
+    constexpr std::size_t tutti = std::size_t{512} << 10;
+    Misure misure;
+    misure.fili = fili;
+    misure.blocco = std::max(misure.blocco, tutti / std::max(fili, 1U) / pagina * pagina);
+    return misure;
+}
+
 namespace dettaglio {
 
 // Pieces grow on larger files so that their reports stay few.
