@@ -39,7 +39,10 @@ constexpr Parola testeLettere(Parola bassi) {
 // operations than masks, and mostly on the load ports.
 constexpr Tavola<std::uint8_t, 256> calcolaClassiByte() {
     Tavola<std::uint8_t, 256> t;
-    for (unsigned b = 0; b < 128; ++b) t[b] = static_cast<std::uint8_t>((eVocale(b) ? 1U : 0U) + (eLettera(b) ? 16U : 0U));
+    for (unsigned b = 0; b < 128; ++b) {
+        const unsigned vocale = classiAscii.vocale[b];
+        t[b] = static_cast<std::uint8_t>(vocale + 16U * (vocale + classiAscii.consonante[b]));
+    }
     return t;
 }
 constexpr Tavola<std::uint8_t, 65536> calcolaClassiCoppie() {

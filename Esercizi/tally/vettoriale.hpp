@@ -156,9 +156,8 @@ template <class V>
 // The consonants among the sequences of two and three bytes that start at
 // the bits of quali in the vector at p, each a lead byte followed by the
 // continuation bytes of its length and none of testeSempreLettere (E0 may
-// still be overlong): one at a time and
-// without a branch, the first K of them, which leave quali (looking up to 3
-// bytes past the vector).
+// still be overlong): one at a time and without a branch, the first K of
+// them, which leave quali (looking up to 3 bytes past the vector).
 template <class V, int K>
 [[gnu::always_inline]] inline int consonantiUnaAUna(const unsigned char* p, typename V::Maschera& quali) {
     constexpr auto ultimo = typename V::Maschera{1} << (V::larghezza - 1);  // where an empty quali looks
@@ -285,8 +284,8 @@ constexpr unsigned char secondoFormeAmpie = 0xBC;
 template <class V>
 constexpr bool calcolaRighePunteggiatura() {
     if constexpr (V::righe) {
-        constexpr unsigned righe = V::puntiRiga / 64;
-        return righe >= 8 && (secondoPunteggiaturaCjk & (righe - 1)) != (secondoFormeAmpie & (righe - 1));
+        constexpr auto riga = [](unsigned char secondo) { return secondo & ~primiFinestra<V>; };
+        return V::puntiRiga >= 512 && riga(secondoPunteggiaturaCjk) != riga(secondoFormeAmpie);
     }
     return false;
 }
@@ -299,7 +298,7 @@ constexpr auto rigaPunteggiatura = [] {
     const auto metti = [&t](unsigned char testa, unsigned char secondo) {
         const std::uint64_t lettere = rigaDiTre(testa, secondo);
         for (unsigned k = 0; k < 8; ++k) {
-            t[(secondo & (V::puntiRiga / 64 - 1)) * 8 + k] = static_cast<std::uint8_t>(lettere >> (8 * k));
+            t[(secondo & ~primiFinestra<V>) * 8 + k] = static_cast<std::uint8_t>(lettere >> (8 * k));
         }
     };
     metti(testaPunteggiaturaCjk, secondoPunteggiaturaCjk);
@@ -330,10 +329,7 @@ template <class V>
         const Trovate<V> t = inPunteggiatura<V>(riga, v, uno, V::carica(q + 2));
         const Bit dentro = Bit{V::maschera(t.dentro)} & quali;
         if (dentro == 0) return quali;
-        f = {};
-        f.lunghezza = 3;
-        f.riga = riga;
-        f.punteggiatura = true;
+        f = {3, true, V::zero(), V::zero(), V::zero(), riga};
         altre += uni(Bit{V::maschera(t.lettere)} & dentro);
         return quali & ~dentro;
     }
