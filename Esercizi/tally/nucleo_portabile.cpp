@@ -1,8 +1,7 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
-// (parole64.hpp), where ASCII and the commonest lead bytes whose sequences
-// are all letters need no byte-by-byte work; other lead bytes are looked at
-// one by one, as scalare.hpp does. The ASCII bytes of every word are
-// classed two to a table lookup.
+// (parole64.hpp). A table of byte pairs classes the ASCII bytes of every
+// word, and the two-byte sequences that start at its even bytes; the other
+// lead bytes are looked up one by one, with no walk over the bytes between.
 
 #include "nucleo.hpp"
 #include "parole64.hpp"
@@ -18,25 +17,15 @@ constexpr std::size_t byteParola = sizeof(Parola);
 // Lead bytes C2-FF, from a word and its low seven bits.
 constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
 
-// The leads of two-byte sequences that are all letters, in ranges a word
-// tests at once: C4-CA (Latin extensions, IPA) and D0-D1 (Cyrillic). The
-// rarer others go one at a time, as do those of three bytes: tested here
-// too, they cost more than they save.
-constexpr bool tuttiSempreLettere(unsigned da, unsigned a) {
-    for (unsigned testa = da; testa <= a; ++testa) {
-        if (!testaSempreLettere(testa)) return false;
-    }
-    return true;
-}
-static_assert(tuttiSempreLettere(0xC4, 0xCA) && tuttiSempreLettere(0xD0, 0xD1));
-constexpr Parola testeLettere(Parola bassi) {
-    return tra7(bassi, 0x44, 7) | uguali7(bassi | ogniByte(1), 0x51);  // D0 and D1 differ in the low bit
-}
+// The high bits of a word's odd bytes, where classiCoppie sees no
+// sequence start.
+constexpr Parola dispari = ogniByte(0x80) & 0xFF00FF00FF00FF00U;
 
-// The ASCII classes of two bytes, indexed by the 16 bits that hold them in
-// either byte order: the vowels in the low nibble, the letters in the high
-// one; bytes from 0x80 up add nothing. Four lookups class a word in fewer
-// operations than masks, and mostly on the load ports.
+// The classes of two bytes b0 b1, indexed by b0 | b1 << 8: the vowels in the
+// low nibble, the letters in the high one; an ASCII byte counts as itself,
+// and b0 as a letter if b0 b1 is a two-byte sequence of a letter. Four
+// lookups class a word in fewer operations than masks, and mostly on the
+// load ports.
 constexpr Tavola<std::uint8_t, 256> calcolaClassiByte() {
     Tavola<std::uint8_t, 256> t;
     for (unsigned b = 0; b < 128; ++b) {
@@ -45,28 +34,31 @@ constexpr Tavola<std::uint8_t, 256> calcolaClassiByte() {
     }
     return t;
 }
+constexpr bool letteraDiDue(unsigned b0, unsigned b1) {
+    return b0 >= 0xC2 && b0 < 0xE0 && continuazione(b1) && ((lettereBmp[b0 & 0x1FU] >> (b1 & 0x3FU)) & 1U) != 0;
+}
 constexpr Tavola<std::uint8_t, 65536> calcolaClassiCoppie() {
     constexpr Tavola<std::uint8_t, 256> byte = calcolaClassiByte();
     Tavola<std::uint8_t, 65536> t;
-    for (unsigned x = 0; x < 65536; ++x) t[x] = static_cast<std::uint8_t>(byte[x & 0xFFU] + byte[x >> 8U]);
+    for (unsigned x = 0; x < 65536; ++x) {
+        const unsigned b0 = x & 0xFFU;
+        const unsigned b1 = x >> 8U;
+        t[x] = static_cast<std::uint8_t>(byte[b0] + byte[b1] + (letteraDiDue(b0, b1) ? 16 : 0));
+    }
     return t;
 }
 constexpr Tavola<std::uint8_t, 65536> classiCoppie = calcolaClassiCoppie();
 
 // The classes of the eight bytes at p, as classiCoppie has them (each
-// nibble at most 8).
+// nibble at most 8: a byte adds at most one letter).
 inline unsigned classiParola(const unsigned char* p) {
     unsigned classi = 0;
-    for (std::size_t k = 0; k < byteParola; k += 2) {
-        std::uint16_t coppia;
-        std::memcpy(&coppia, p + k, sizeof coppia);
-        classi += classiCoppie[coppia];
-    }
+    for (std::size_t k = 0; k < byteParola; k += 2) classi += classiCoppie[p[k] | (p[k + 1] << 8U)];
     return classi;
 }
 
 // What classiCoppie gives for the words it classes.
-struct ConteggioAscii {
+struct ConteggioCoppie {
     std::int64_t vocali = 0;
     std::int64_t pesate = 0;  // vowels and 16 times the letters
     void aggiungi(unsigned classi) {
@@ -76,65 +68,72 @@ struct ConteggioAscii {
     std::int64_t lettere() const { return (pesate - vocali) / 16; }
 };
 
-// Byte counters for the letters that start at the leads testeLettere takes,
-// in the words of a block (at most 255 words between two calls of somma).
-struct Contatori {
-    Parola lettere = 0;
-
-    // A word that is not all ASCII, and the word one byte further on, which
-    // holds the second byte of each of its sequences. Returns the leads it
-    // leaves, to be looked at one by one.
-    Parola aggiungi(Parola w, Parola seguente) {
-        const Parola bassi = w & ~alti;
-        const Parola t = teste(w, bassi);
-        const Parola sempre = testeLettere(bassi) & t;
-        lettere += unoPerByte(sempre & continuazioni(seguente));
-        return t & ~sempre;
+// lettereBmp for three-byte sequences, indexed by their first two bytes as
+// the low 16 bits of a little-endian load masked with 0x3F0F: the lead's
+// low nibble, and the second byte's low six bits from bit 8. Sparse, so
+// that the index costs one operation; the words of the overlong sequences
+// (E0 80-9F) are empty.
+constexpr std::uint32_t chiaveTre = 0x3F0F;
+constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
+    Tavola<std::uint64_t, chiaveTre + 1> t;
+    for (unsigned testa = 0; testa < 16; ++testa) {
+        for (unsigned secondo = 0; secondo < 64; ++secondo) {
+            const unsigned parola = (testa << 6U) | secondo;
+            t[testa | (secondo << 8U)] = parola < 0x800 / 64 ? 0 : lettereBmp[parola];
+        }
     }
-};
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaLettereTre();
+
+// A consonant starts at p, whose first byte is at least 0xC2 and which has
+// at least 4 bytes: consonanteDaTesta4 with shorter paths for two and three
+// bytes, whose checks are branches that text seldom misses.
+inline bool consonanteDaTesta(const unsigned char* p) {
+    const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
+    const std::uint32_t b0 = w & 0xFFU;
+    if (b0 < 0xE0) return (w & 0xC000U) == 0x8000U && ((lettereBmp[b0 & 0x1FU] >> ((w >> 8U) & 63U)) & 1U) != 0;
+    if (b0 < 0xF0) {
+        return (w & 0xC0C000U) == 0x808000U && ((lettereTre[w & chiaveTre] >> ((w >> 16U) & 63U)) & 1U) != 0;
+    }
+    return consonanteDaTesta4(p);
+}
 
 }  // namespace
 
-// A 64-byte block at a time: ASCII by classiCoppie, the leads of two-byte
-// sequences that are all letters by masks, other leads one by one, with no
-// walk over the bytes between them. Words of ASCII alone, as most of the
-// text in many languages, need no masks until the block has another.
+// A 64-byte block at a time: classiCoppie for each word, and the lead bytes
+// it leaves looked up one by one. Words of ASCII alone, as most of the text
+// in many languages, need no masks until the block has another.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
-    std::int64_t lettere = 0;         // those of the leads testeLettere takes
-    std::int64_t consonanti = 0;      // those of the leads looked at one by one
-    ConteggioAscii ascii;
+    std::int64_t consonanti = 0;      // those of the leads looked up one by one
+    ConteggioCoppie coppie;
     std::size_t i = 0;
-    while (i + byteBlocco + oltre <= n) {
-        // Each word adds at most 1 to each byte counter, emptied before it
-        // could overflow.
-        Contatori contatori;
-        for (std::size_t parole = 0; parole + byteBlocco / byteParola <= 255 && i + byteBlocco + oltre <= n;
-             parole += byteBlocco / byteParola, i += byteBlocco) {
-            // ASCII words as they are loaded, up to the first other one:
-            // tested word by word, the rest of the block ran slower.
-            std::size_t k = 0;
-            for (; k < byteBlocco; k += byteParola) {
-                if ((carica64(p + i + k) & alti) != 0) break;
-                ascii.aggiungi(classiParola(p + i + k));
-            }
-            // The leads left to look at one by one, in a loop over the block
-            // rather than over each word, whose end a branch would miss.
-            std::uint64_t altre = 0;
-            for (; k < byteBlocco; k += byteParola) {
-                ascii.aggiungi(classiParola(p + i + k));
-                altre |= std::uint64_t{bitDeiByte(contatori.aggiungi(carica64(p + i + k), carica64(p + i + k + 1)))}
-                         << k;
-            }
-            for (; altre != 0; altre &= altre - 1) {
-                consonanti += consonanteDaTesta4(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
-            }
+    for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
+        // ASCII words as they are loaded, up to the first other one:
+        // tested word by word, the rest of the block ran slower.
+        std::size_t k = 0;
+        for (; k < byteBlocco; k += byteParola) {
+            if ((carica64(p + i + k) & alti) != 0) break;
+            coppie.aggiungi(classiParola(p + i + k));
         }
-        lettere += somma(contatori.lettere);
+        // The leads of three and four bytes, and those of two at odd bytes,
+        // in a loop over the block rather than over each word, whose end a
+        // branch would miss.
+        std::uint64_t altre = 0;
+        for (; k < byteBlocco; k += byteParola) {
+            coppie.aggiungi(classiParola(p + i + k));
+            const Parola w = carica64(p + i + k);
+            const Parola bassi = w & ~alti;
+            altre |= std::uint64_t{bitDeiByte(teste(w, bassi) & (almeno7(bassi, 0x60) | dispari))} << k;
+        }
+        for (; altre != 0; altre &= altre - 1) {
+            consonanti += consonanteDaTesta(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
+        }
     }
     const Conteggio coda = contaScalare(p, i, n, n);
-    return {ascii.vocali + coda.vocali, ascii.lettere() - ascii.vocali + lettere + consonanti + coda.consonanti};
+    return {coppie.vocali + coda.vocali, coppie.lettere() - coppie.vocali + consonanti + coda.consonanti};
 }
 
 // The bytes less, for each well-formed sequence, the bytes after its lead.

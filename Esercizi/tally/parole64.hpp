@@ -50,13 +50,5 @@ constexpr unsigned bitDeiByte(Parola maschera) {
     return static_cast<unsigned>(((maschera >> 7U) * 0x0102040810204080U) >> 56U);
 }
 
-// Byte counters, one per byte of a word, that each add a mask's bits (at
-// most 255 times before somma).
-constexpr Parola unoPerByte(Parola maschera) { return maschera >> 7U; }
-constexpr std::int64_t somma(Parola contatori) {
-    const Parola coppie = (contatori & 0x00FF00FF00FF00FFU) + ((contatori >> 8U) & 0x00FF00FF00FF00FFU);
-    return static_cast<std::int64_t>((coppie * 0x0001000100010001U) >> 48U);
-}
-
 }  // namespace
 }  // namespace lettrino
