@@ -102,8 +102,8 @@ inline bool consonanteDaTesta(const unsigned char* p) {
 }  // namespace
 
 // A 64-byte block at a time: classiCoppie for each word, and the lead bytes
-// it leaves looked up one by one. Words of ASCII alone, as most of the text
-// in many languages, need no masks until the block has another.
+// it leaves looked up one by one. A block of ASCII alone, as most of the
+// text in many languages, needs no masks.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
@@ -111,18 +111,19 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     ConteggioCoppie coppie;
     std::size_t i = 0;
     for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
-        // ASCII words as they are loaded, up to the first other one:
-        // tested word by word, the rest of the block ran slower.
-        std::size_t k = 0;
-        for (; k < byteBlocco; k += byteParola) {
-            if ((carica64(p + i + k) & alti) != 0) break;
-            coppie.aggiungi(classiParola(p + i + k));
+        // One branch a block: one a word, or a loop up to the first word
+        // that is not ASCII, missed more often.
+        Parola unione = 0;
+        for (std::size_t k = 0; k < byteBlocco; k += byteParola) unione |= carica64(p + i + k);
+        if ((unione & alti) == 0) {
+            for (std::size_t k = 0; k < byteBlocco; k += byteParola) coppie.aggiungi(classiParola(p + i + k));
+            continue;
         }
         // The leads of three and four bytes, and those of two at odd bytes,
         // in a loop over the block rather than over each word, whose end a
         // branch would miss.
         std::uint64_t altre = 0;
-        for (; k < byteBlocco; k += byteParola) {
+        for (std::size_t k = 0; k < byteBlocco; k += byteParola) {
             coppie.aggiungi(classiParola(p + i + k));
             const Parola w = carica64(p + i + k);
             const Parola bassi = w & ~alti;
