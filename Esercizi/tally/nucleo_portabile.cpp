@@ -1,7 +1,7 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
-// (parole64.hpp). A table of byte pairs classes the ASCII bytes of every
-// word, and the two-byte sequences that start at its even bytes; the other
-// lead bytes are looked up one by one, with no walk over the bytes between.
+// (parole64.hpp). Tables of byte pairs class the ASCII bytes of every word
+// and its two-byte sequences; the leads of longer ones are looked up one by
+// one, with no walk over the bytes between.
 
 #include "nucleo.hpp"
 #include "parole64.hpp"
@@ -14,12 +14,9 @@ namespace {
 
 constexpr std::size_t byteParola = sizeof(Parola);
 
-// Lead bytes C2-FF, from a word and its low seven bits.
+// Lead bytes C2-FF, and E0-FF, from a word and its low seven bits.
 constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
-
-// The high bits of a word's odd bytes, where classiCoppie sees no
-// sequence start.
-constexpr Parola dispari = ogniByte(0x80) & 0xFF00FF00FF00FF00U;
+constexpr Parola testeLunghe(Parola w, Parola bassi) { return almeno7(bassi, 0x60) & w; }
 
 // The classes of two bytes b0 b1, indexed by b0 | b1 << 8: the vowels in the
 // low nibble, the letters in the high one; an ASCII byte counts as itself,
@@ -49,11 +46,29 @@ constexpr Tavola<std::uint8_t, 65536> calcolaClassiCoppie() {
 }
 constexpr Tavola<std::uint8_t, 65536> classiCoppie = calcolaClassiCoppie();
 
-// The classes of the eight bytes at p, as classiCoppie has them (each
-// nibble at most 8: a byte adds at most one letter).
-inline unsigned classiParola(const unsigned char* p) {
+// The same for a pair at odd bytes, whose first byte classiCoppie already
+// counts if ASCII: only its two-byte letter.
+constexpr Tavola<std::uint8_t, 65536> calcolaLettereDispari() {
+    Tavola<std::uint8_t, 65536> t;
+    for (unsigned x = 0; x < 65536; ++x) t[x] = letteraDiDue(x & 0xFFU, x >> 8U) ? 16 : 0;
+    return t;
+}
+constexpr Tavola<std::uint8_t, 65536> lettereDispari = calcolaLettereDispari();
+
+// The classes of the eight bytes at p that are ASCII or start a two-byte
+// sequence at an even byte, as classiCoppie has them (each nibble at most
+// 8: a byte adds at most one letter).
+inline unsigned classiPari(const unsigned char* p) {
     unsigned classi = 0;
     for (std::size_t k = 0; k < byteParola; k += 2) classi += classiCoppie[p[k] | (p[k + 1] << 8U)];
+    return classi;
+}
+
+// Those of all eight bytes: also the two-byte letters at odd bytes, the
+// last of which ends in the next word.
+inline unsigned classiParola(const unsigned char* p) {
+    unsigned classi = classiPari(p);
+    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDispari[p[k] | (p[k + 1] << 8U)];
     return classi;
 }
 
@@ -86,23 +101,19 @@ constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
 }
 alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaLettereTre();
 
-// A consonant starts at p, whose first byte is at least 0xC2 and which has
-// at least 4 bytes: consonanteDaTesta4 with shorter paths for two and three
-// bytes, whose checks are branches that text seldom misses.
+// A consonant starts at p, whose first byte is at least 0xE0 and which has
+// at least 4 bytes: a well-formed three-byte sequence in one test and one
+// lookup, anything else as consonanteDaTesta4 has it.
 inline bool consonanteDaTesta(const unsigned char* p) {
     const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
-    const std::uint32_t b0 = w & 0xFFU;
-    if (b0 < 0xE0) return (w & 0xC000U) == 0x8000U && ((lettereBmp[b0 & 0x1FU] >> ((w >> 8U) & 63U)) & 1U) != 0;
-    if (b0 < 0xF0) {
-        return (w & 0xC0C000U) == 0x808000U && ((lettereTre[w & chiaveTre] >> ((w >> 16U) & 63U)) & 1U) != 0;
-    }
+    if ((w & 0xC0C0F0U) == 0x8080E0U) return ((lettereTre[w & chiaveTre] >> ((w >> 16U) & 63U)) & 1U) != 0;
     return consonanteDaTesta4(p);
 }
 
 }  // namespace
 
-// A 64-byte block at a time: classiCoppie for each word, and the lead bytes
-// it leaves looked up one by one. A block of ASCII alone, as most of the
+// A 64-byte block at a time: the pair tables for each word, and the leads
+// of three and four bytes looked up one by one. A block of ASCII alone, as most of the
 // text in many languages, needs no masks.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
@@ -116,18 +127,16 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
         Parola unione = 0;
         for (std::size_t k = 0; k < byteBlocco; k += byteParola) unione |= carica64(p + i + k);
         if ((unione & alti) == 0) {
-            for (std::size_t k = 0; k < byteBlocco; k += byteParola) coppie.aggiungi(classiParola(p + i + k));
+            for (std::size_t k = 0; k < byteBlocco; k += byteParola) coppie.aggiungi(classiPari(p + i + k));
             continue;
         }
-        // The leads of three and four bytes, and those of two at odd bytes,
-        // in a loop over the block rather than over each word, whose end a
-        // branch would miss.
+        // The leads of three and four bytes in a loop over the block rather
+        // than over each word, whose end a branch would miss.
         std::uint64_t altre = 0;
         for (std::size_t k = 0; k < byteBlocco; k += byteParola) {
             coppie.aggiungi(classiParola(p + i + k));
             const Parola w = carica64(p + i + k);
-            const Parola bassi = w & ~alti;
-            altre |= std::uint64_t{bitDeiByte(teste(w, bassi) & (almeno7(bassi, 0x60) | dispari))} << k;
+            altre |= std::uint64_t{bitDeiByte(testeLunghe(w, w & ~alti))} << k;
         }
         for (; altre != 0; altre &= altre - 1) {
             consonanti += consonanteDaTesta(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
