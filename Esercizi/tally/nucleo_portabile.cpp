@@ -72,7 +72,7 @@ inline unsigned classiParola(const unsigned char* p) {
     return classi;
 }
 
-// What classiCoppie gives for the words it classes.
+// What the pair tables give for the words they class.
 struct ConteggioCoppie {
     std::int64_t vocali = 0;
     std::int64_t pesate = 0;  // vowels and 16 times the letters
@@ -113,8 +113,8 @@ inline bool consonanteDaTesta(const unsigned char* p) {
 }  // namespace
 
 // A 64-byte block at a time: the pair tables for each word, and the leads
-// of three and four bytes looked up one by one. A block of ASCII alone, as most of the
-// text in many languages, needs no masks.
+// of three and four bytes looked up one by one. A block of ASCII alone, as
+// most of the text in many languages, needs no masks.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t byteBlocco = 8 * byteParola;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
