@@ -55,12 +55,15 @@ constexpr Tavola<std::uint8_t, 65536> calcolaLettereDispari() {
 }
 constexpr Tavola<std::uint8_t, 65536> lettereDispari = calcolaLettereDispari();
 
+// The index of the pair at p in the pair tables.
+inline unsigned coppia(const unsigned char* p) { return p[0] | (p[1] << 8U); }
+
 // The classes of the eight bytes at p that are ASCII or start a two-byte
 // sequence at an even byte, as classiCoppie has them (each nibble at most
 // 8: a byte adds at most one letter).
 inline unsigned classiPari(const unsigned char* p) {
     unsigned classi = 0;
-    for (std::size_t k = 0; k < byteParola; k += 2) classi += classiCoppie[p[k] | (p[k + 1] << 8U)];
+    for (std::size_t k = 0; k < byteParola; k += 2) classi += classiCoppie[coppia(p + k)];
     return classi;
 }
 
@@ -68,7 +71,7 @@ inline unsigned classiPari(const unsigned char* p) {
 // last of which ends in the next word.
 inline unsigned classiParola(const unsigned char* p) {
     unsigned classi = classiPari(p);
-    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDispari[p[k] | (p[k + 1] << 8U)];
+    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDispari[coppia(p + k)];
     return classi;
 }
 
@@ -105,7 +108,7 @@ alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaL
 // at least 4 bytes: a well-formed three-byte sequence in one test and one
 // lookup, anything else as consonanteDaTesta4 has it.
 inline bool consonanteDaTesta(const unsigned char* p) {
-    const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
+    const std::uint32_t w = carica32(p);
     if ((w & 0xC0C0F0U) == 0x8080E0U) return ((lettereTre[w & chiaveTre] >> ((w >> 16U) & 63U)) & 1U) != 0;
     return consonanteDaTesta4(p);
 }

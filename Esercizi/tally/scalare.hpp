@@ -88,13 +88,18 @@ constexpr char32_t codiceQuattro(unsigned b0, unsigned b1, unsigned b2, unsigned
     return ((b0 & 0x07U) << 18) | ((b1 & 0x3FU) << 12) | ((b2 & 0x3FU) << 6) | (b3 & 0x3FU);
 }
 
+// The four bytes at p, the first in the lowest byte whatever the byte order.
+inline std::uint32_t carica32(const unsigned char* p) {
+    return p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
+}
+
 // A consonant starts at p, whose first byte is at least 0xC2 and which has
 // at least 4 bytes. This is the hot spot of text beyond ASCII: decodifica
 // unrolled for each length, its checks computed side by side, and one load
 // for the letter test of the Basic Multilingual Plane. Encoded
 // surrogates need no check of their own, as no letter lies there.
 inline bool consonanteDaTesta4(const unsigned char* p) {
-    const std::uint32_t w = p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
+    const std::uint32_t w = carica32(p);
     const std::uint32_t b0 = w & 0xFFU;
     const std::uint32_t b1 = (w >> 8U) & 0xFFU;
     const std::uint32_t b2 = (w >> 16U) & 0xFFU;
