@@ -18,42 +18,37 @@ constexpr std::size_t byteParola = sizeof(Parola);
 constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
 constexpr Parola testeLunghe(Parola w, Parola bassi) { return almeno7(bassi, 0x60) & w; }
 
-// The classes of two bytes b0 b1, indexed by b0 | b1 << 8: the vowels in the
-// low nibble, the letters in the high one; an ASCII byte counts as itself,
-// and b0 as a letter if b0 b1 is a two-byte sequence of a letter. Four
-// lookups class a word in fewer operations than masks, and mostly on the
-// load ports.
-constexpr Tavola<std::uint8_t, 256> calcolaClassiByte() {
-    Tavola<std::uint8_t, 256> t;
-    for (unsigned b = 0; b < 128; ++b) {
-        const unsigned vocale = classiAscii.vocale[b];
-        t[b] = static_cast<std::uint8_t>(vocale + 16U * (vocale + classiAscii.consonante[b]));
+// Tables indexed by two bytes b0 b1 as b0 | b1 << 8, holding the vowels in
+// the low nibble and 16 for each letter. Four lookups class a word in fewer
+// operations than masks, and mostly on the load ports.
+
+// 16 if b0 b1 is the two-byte sequence of a letter: for a pair anywhere.
+constexpr Tavola<std::uint8_t, 65536> calcolaLettereDiDue() {
+    Tavola<std::uint8_t, 65536> t;
+    for (unsigned x = 0; x < 65536; ++x) {
+        const unsigned char coppia[] = {static_cast<unsigned char>(x & 0xFFU), static_cast<unsigned char>(x >> 8U)};
+        const Carattere c = decodifica(coppia, sizeof coppia);
+        t[x] = c.lunghezza == 2 && eLettera(c.valore) ? 16 : 0;
     }
     return t;
 }
-constexpr bool letteraDiDue(unsigned b0, unsigned b1) {
-    return b0 >= 0xC2 && b0 < 0xE0 && continuazione(b1) && ((lettereBmp[b0 & 0x1FU] >> (b1 & 0x3FU)) & 1U) != 0;
-}
+constexpr Tavola<std::uint8_t, 65536> lettereDiDue = calcolaLettereDiDue();
+
+// Also the ASCII classes of both bytes: for a pair at even bytes, which
+// holds each ASCII byte of a word once.
 constexpr Tavola<std::uint8_t, 65536> calcolaClassiCoppie() {
-    constexpr Tavola<std::uint8_t, 256> byte = calcolaClassiByte();
+    Tavola<std::uint8_t, 256> byte;
+    for (unsigned b = 0; b < 128; ++b) {
+        const unsigned vocale = classiAscii.vocale[b];
+        byte[b] = static_cast<std::uint8_t>(vocale + 16U * (vocale + classiAscii.consonante[b]));
+    }
     Tavola<std::uint8_t, 65536> t;
     for (unsigned x = 0; x < 65536; ++x) {
-        const unsigned b0 = x & 0xFFU;
-        const unsigned b1 = x >> 8U;
-        t[x] = static_cast<std::uint8_t>(byte[b0] + byte[b1] + (letteraDiDue(b0, b1) ? 16 : 0));
+        t[x] = static_cast<std::uint8_t>(byte[x & 0xFFU] + byte[x >> 8U] + lettereDiDue[x]);
     }
     return t;
 }
 constexpr Tavola<std::uint8_t, 65536> classiCoppie = calcolaClassiCoppie();
-
-// The same for a pair at odd bytes, whose first byte classiCoppie already
-// counts if ASCII: only its two-byte letter.
-constexpr Tavola<std::uint8_t, 65536> calcolaLettereDispari() {
-    Tavola<std::uint8_t, 65536> t;
-    for (unsigned x = 0; x < 65536; ++x) t[x] = letteraDiDue(x & 0xFFU, x >> 8U) ? 16 : 0;
-    return t;
-}
-constexpr Tavola<std::uint8_t, 65536> lettereDispari = calcolaLettereDispari();
 
 // The index of the pair at p in the pair tables.
 inline unsigned coppia(const unsigned char* p) { return p[0] | (p[1] << 8U); }
@@ -71,7 +66,7 @@ inline unsigned classiPari(const unsigned char* p) {
 // last of which ends in the next word.
 inline unsigned classiParola(const unsigned char* p) {
     unsigned classi = classiPari(p);
-    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDispari[coppia(p + k)];
+    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDiDue[coppia(p + k)];
     return classi;
 }
 
