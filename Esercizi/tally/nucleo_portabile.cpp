@@ -26,8 +26,8 @@ constexpr Parola testeLunghe(Parola w, Parola bassi) { return almeno7(bassi, 0x6
 constexpr Tavola<std::uint8_t, 65536> calcolaLettereDiDue() {
     Tavola<std::uint8_t, 65536> t;
     for (unsigned x = 0; x < 65536; ++x) {
-        const unsigned char coppia[] = {static_cast<unsigned char>(x & 0xFFU), static_cast<unsigned char>(x >> 8U)};
-        const Carattere c = decodifica(coppia, sizeof coppia);
+        const unsigned char due[] = {static_cast<unsigned char>(x & 0xFFU), static_cast<unsigned char>(x >> 8U)};
+        const Carattere c = decodifica(due, sizeof due);
         t[x] = c.lunghezza == 2 && eLettera(c.valore) ? 16 : 0;
     }
     return t;
