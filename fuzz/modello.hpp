@@ -94,9 +94,7 @@ inline lettrino::Conteggio righe(const std::string& testo, std::size_t disponibi
         if (fine - inizio >= limite) break;  // this line and all that follows are never counted
         std::string_view riga = dati.substr(inizio, fine - inizio);
         if (!riga.empty() && riga.back() == '\r') riga.remove_suffix(1);
-        const auto c = conta(riga);
-        totale.vocali += c.vocali;
-        totale.consonanti += c.consonanti;
+        totale += conta(riga);
         if (acapo == std::string_view::npos) break;
         inizio = acapo + 1;
     }

@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     lettrino::Scanner scanner;
     lettrino::Conteggio totale;
     while (const auto s = lettrino::prossimeRighe(scanner, sorgente)) {
-        const auto c = lettrino::contaLettrino(*s);
-        totale.vocali += c.vocali;
-        totale.consonanti += c.consonanti;
+        totale += lettrino::contaLettrino(*s);
     }
     if (totale.vocali != atteso.vocali || totale.consonanti != atteso.consonanti) std::abort();
     return 0;

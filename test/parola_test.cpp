@@ -32,9 +32,7 @@ std::optional<std::string> parolaDa(Copione& sorgente, std::int64_t limite = let
         sorgente,
         [&](std::string_view pezzo) {
             parola += pezzo;
-            const auto c = lettrino::contaLettrino(pezzo);
-            aPezzi.vocali += c.vocali;
-            aPezzi.consonanti += c.consonanti;
+            aPezzi += lettrino::contaLettrino(pezzo);
         },
         limite);
     const auto intera = lettrino::contaLettrino(parola);

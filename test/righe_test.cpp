@@ -23,9 +23,7 @@ Letto leggiTutto(Copione& sorgente) {
         letto.tuttiInteri = letto.tuttiInteri && !ultima;
         ultima = righe->empty() || righe->back() != '\n';
         letto.byte += *righe;
-        const auto c = lettrino::contaLettrino(*righe);
-        letto.conteggio.vocali += c.vocali;
-        letto.conteggio.consonanti += c.consonanti;
+        letto.conteggio += lettrino::contaLettrino(*righe);
     }
     return letto;
 }

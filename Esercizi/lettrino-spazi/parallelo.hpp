@@ -130,8 +130,8 @@ Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
             i += n;
         }
         if (dopoUltimo != nullptr) {
-            aggiungi(pezzo.chiuse, pezzo.aperta);
-            aggiungi(pezzo.chiuse, contaLettrino({contare, static_cast<std::size_t>(dopoUltimo - contare)}));
+            pezzo.chiuse += pezzo.aperta;
+            pezzo.chiuse += contaLettrino({contare, static_cast<std::size_t>(dopoUltimo - contare)});
             pezzo.aperta = {};
             pezzo.dopoUltimoACapo = lettura + static_cast<off_t>(dopoUltimo - dati);
             contare = dopoUltimo;
@@ -140,7 +140,7 @@ Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
         if (pezzo.troppoLunga) return pezzo;                             // nothing after the line feed counts
         const char* const fineDati = p + m;
         sospesi = daSospendere(contare, static_cast<std::size_t>(fineDati - contare));
-        aggiungi(pezzo.aperta, contaLettrino({contare, static_cast<std::size_t>(fineDati - sospesi - contare)}));
+        pezzo.aperta += contaLettrino({contare, static_cast<std::size_t>(fineDati - sospesi - contare)});
         std::memmove(dati - sospesi, fineDati - sospesi, sospesi);
         if (pezzo.ultimo) break;
         lettura = pezzo.fine;

@@ -48,11 +48,6 @@ struct Pezzo {
     bool ultimo = false;        // the input ends at fine: its end, or a read error
 };
 
-inline void aggiungi(Conteggio& a, Conteggio b) {
-    a.vocali += b.vocali;
-    a.consonanti += b.consonanti;
-}
-
 // How many bytes at the end of p[0, n) to hold back: from a lead byte in the
 // last three, with only continuation bytes after it, to the end. Counted
 // there, a cut sequence would be malformed; a byte before the lead needs no
@@ -88,20 +83,20 @@ inline Resoconto unisci(const std::vector<Pezzo>& pezzi, off_t inizio) {
     off_t inizioRiga = inizio;
     const Bordo* sospesi = nullptr;
     for (const Pezzo& pezzo : pezzi) {
-        if (sospesi != nullptr) aggiungi(aperta, cucitura(*sospesi, pezzo.primi));
+        if (sospesi != nullptr) aperta += cucitura(*sospesi, pezzo.primi);
         if (pezzo.conACapo) {
             if (pezzo.primoACapo - inizioRiga >= limite) break;
-            aggiungi(contate, aperta);
-            aggiungi(contate, pezzo.chiuse);
+            contate += aperta;
+            contate += pezzo.chiuse;
             aperta = pezzo.aperta;
             inizioRiga = pezzo.dopoUltimoACapo;
         } else {
-            aggiungi(aperta, pezzo.aperta);
+            aperta += pezzo.aperta;
         }
         if (pezzo.troppoLunga || pezzo.fine - inizioRiga >= limite) break;
         if (pezzo.ultimo) {
-            aggiungi(aperta, cucitura(pezzo.sospesi, {}));
-            aggiungi(contate, aperta);
+            aperta += cucitura(pezzo.sospesi, {});
+            contate += aperta;
             return {contate, pezzo.fine};
         }
         sospesi = &pezzo.sospesi;

@@ -127,9 +127,7 @@ Conteggio contaRighe(S& sorgente) {
     Scanner scanner;
     Conteggio totale;
     while (const auto righe = prossimeRighe(scanner, sorgente)) {
-        const Conteggio c = contaLettrino(*righe);
-        totale.vocali += c.vocali;
-        totale.consonanti += c.consonanti;
+        totale += contaLettrino(*righe);
     }
     return totale;
 }
