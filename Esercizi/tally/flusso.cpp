@@ -9,6 +9,8 @@
 
 #include <ctime>
 
+#include "file.hpp"
+
 namespace lettrino {
 
 namespace {
@@ -97,7 +99,7 @@ Modo modoDiLettura(Descrittore d) noexcept {
     if (fstat(d.numero, &stato) != 0) return Modo::aByte;
     // A regular file that cannot seek (some FUSE files) could not be given
     // back what was read too far.
-    if (S_ISREG(stato.st_mode)) return lseek(d.numero, 0, SEEK_CUR) >= 0 ? Modo::aBlocchi : Modo::aByte;
+    if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Modo::aBlocchi : Modo::aByte;
 #ifdef __linux__
     if (S_ISFIFO(stato.st_mode)) return Modo::sbirciandoTubo;
 #endif

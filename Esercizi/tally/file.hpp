@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -18,10 +19,12 @@ struct FileRegolare {
     off_t dimensione;  // the file's size when asked
 };
 
-// The offset and size of a regular file of at least almeno bytes; nullopt
-// for any other, whose offset is not even asked: a system call less for
-// small inputs.
+// The offset and size of a regular file of at least almeno bytes that can
+// seek (some FUSE files cannot); nullopt for any other, whose offset is not
+// even asked: a system call less for small inputs.
 std::optional<FileRegolare> fileRegolare(Descrittore d, off_t almeno = 0) noexcept;
+// The same, stato being what fstat(2) says of d.
+std::optional<FileRegolare> fileRegolare(Descrittore d, const struct stat& stato, off_t almeno = 0) noexcept;
 
 // Moves the descriptor's offset to dove.
 void posiziona(Descrittore d, off_t dove) noexcept;

@@ -1,6 +1,5 @@
 #include "file.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lettrino {
@@ -11,7 +10,12 @@ ssize_t leggiDa(Descrittore d, char* dove, std::size_t quanti, off_t da) noexcep
 
 std::optional<FileRegolare> fileRegolare(Descrittore d, off_t almeno) noexcept {
     struct stat stato {};
-    if (fstat(d.numero, &stato) != 0 || !S_ISREG(stato.st_mode) || stato.st_size < almeno) return std::nullopt;
+    if (fstat(d.numero, &stato) != 0) return std::nullopt;
+    return fileRegolare(d, stato, almeno);
+}
+
+std::optional<FileRegolare> fileRegolare(Descrittore d, const struct stat& stato, off_t almeno) noexcept {
+    if (!S_ISREG(stato.st_mode) || stato.st_size < almeno) return std::nullopt;
     const off_t posizione = lseek(d.numero, 0, SEEK_CUR);
     if (posizione < 0) return std::nullopt;
     return FileRegolare{posizione, stato.st_size};
