@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,23 +26,33 @@ namespace {
 
 using lettrino::Misure;
 
-// The reader at offsets against the line reader on the same file, and both
-// against the model, from inizio, with dimensione the size the file had when
-// asked.
-void confronta(CopioneFile& file, std::size_t inizio, off_t dimensione, const Misure& misure,
-               const lettrino::Resoconto& atteso) {
+// The file counted as the program counts it, at offsets with the line
+// reader to fall back on, against the line reader alone on the same file,
+// from inizio, with dimensione the size the file had when asked; and both
+// against the model, where it can tell. On a file with no bad bytes, the
+// reader at offsets gives the count by itself.
+void confronta(CopioneFile& file, off_t inizio, off_t dimensione, const Misure& misure,
+               const std::optional<lettrino::Resoconto>& atteso) {
     SCOPED_TRACE(testing::Message() << "inizio " << inizio << ", dimensione " << dimensione << ", pezzo "
                                     << misure.pezzo << ", blocco " << misure.blocco << ", fili " << misure.fili);
-    const lettrino::Resoconto parallelo =
-        lettrino::contaInParallelo(file, static_cast<off_t>(inizio), dimensione, misure);
-    InSequenza sequenza{file, static_cast<off_t>(inizio)};
+    InSequenza programma{file, inizio};
+    const lettrino::Conteggio contato = lettrino::contaFile(programma, inizio, dimensione, misure);
+    InSequenza sequenza{file, inizio};
     const lettrino::Conteggio sequenziale = lettrino::contaRighe(sequenza);
-    EXPECT_EQ(parallelo.conteggio.vocali, sequenziale.vocali);
-    EXPECT_EQ(parallelo.conteggio.consonanti, sequenziale.consonanti);
-    EXPECT_EQ(parallelo.conteggio.vocali, atteso.conteggio.vocali);
-    EXPECT_EQ(parallelo.conteggio.consonanti, atteso.conteggio.consonanti);
-    EXPECT_EQ(parallelo.posizione, sequenza.posizione);
-    EXPECT_EQ(parallelo.posizione, atteso.posizione);
+    EXPECT_EQ(contato.vocali, sequenziale.vocali);
+    EXPECT_EQ(contato.consonanti, sequenziale.consonanti);
+    EXPECT_EQ(programma.posizione, sequenza.posizione);
+    if (atteso) {
+        EXPECT_EQ(contato.vocali, atteso->conteggio.vocali);
+        EXPECT_EQ(contato.consonanti, atteso->conteggio.consonanti);
+        EXPECT_EQ(programma.posizione, atteso->posizione);
+    }
+    if (!file.guastoIn(0, std::numeric_limits<off_t>::max())) {
+        const auto parallelo = lettrino::contaInParallelo(file, inizio, dimensione, misure);
+        ASSERT_TRUE(parallelo);
+        EXPECT_EQ(parallelo->conteggio.vocali, contato.vocali);
+        EXPECT_EQ(parallelo->posizione, programma.posizione);
+    }
 }
 
 const std::array<Misure, 6> misureProva{{
@@ -99,39 +111,94 @@ TEST(Parallelo, ComeIlLettoreDiRigheSuFileCasuali) {
         const std::array<std::size_t, 5> inizi{0, 1, lettrino::pagina - 1, lettrino::pagina + 7, caso() % n};
         for (const std::size_t inizio : inizi) {
             if (inizio > n) continue;
-            const lettrino::Resoconto atteso = modello::suFile(file, inizio);
+            const auto atteso = modello::suFile(file, inizio);
             for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, atteso);
         }
     }
 }
 
-TEST(Parallelo, UnErroreAMetaContaCioCheLoPrecede) {
+// Bad bytes anywhere, on and about the page edges, a run of them or all to
+// the end, failing the reads that reach them short of them or whole; from
+// the start, from before them, or from after the first (on the page it
+// spoils). Where whole reads fail, only the line reader knows what it
+// counts: how its reads fall decides which of them fail.
+TEST(Parallelo, ByteGuastiComeIlLettoreDiRighe) {
     std::mt19937 caso(7);
-    for (int volta = 0; volta < 12; ++volta) {
-        CopioneFile file{.testo = testoCasuale(caso)};
+    for (int volta = 0; volta < 24; ++volta) {
+        CopioneFile file{.testo = testoCasuale(caso), .richiesteIntere = volta % 2 == 1};
         const std::size_t n = file.testo.size();
-        // Anywhere, and on and about the page edges.
         const std::size_t pagine = n / lettrino::pagina;
         const std::size_t bordo = pagine > 0 ? (1 + caso() % pagine) * lettrino::pagina : 0;
         for (const std::size_t guasto : {caso() % n, bordo, bordo + 1, bordo - std::min<std::size_t>(bordo, 2)}) {
-            file.guasto = guasto;
-            SCOPED_TRACE(testing::Message() << "file " << volta << ", guasto " << guasto);
-            // From the start, before the failure, or after it (on the page it spoils).
+            file.guasto = static_cast<off_t>(guasto);
+            file.guastoFine = volta / 2 % 2 == 0 ? std::numeric_limits<off_t>::max()
+                                                 : static_cast<off_t>(guasto + 1 + caso() % 20000);
+            SCOPED_TRACE(testing::Message() << "file " << volta << ", bad bytes from " << file.guasto << " to "
+                                            << file.guastoFine << (file.richiesteIntere ? ", whole reads" : ""));
             const std::size_t inizio = volta % 3 == 0   ? 0
                                        : volta % 3 == 1 ? caso() % (guasto + 1)
                                                         : std::min(n, guasto + 1 + caso() % 5000);
-            const lettrino::Resoconto atteso = modello::suFile(file, inizio);
+            const auto atteso = modello::suFile(file, inizio);
             for (const Misure& misure : misureProva) confronta(file, inizio, static_cast<off_t>(n), misure, atteso);
         }
     }
 }
+
+struct CasoGuasto {
+    const char* nome;
+    std::size_t inizio;
+    std::size_t guasto;
+    std::size_t guastoFine;
+};
+
+void PrintTo(const CasoGuasto& caso, std::ostream* os) { *os << caso.nome; }
+
+class GuastiParticolari : public testing::TestWithParam<CasoGuasto> {};
+
+// 3,000 lines, then one too long from where lungaDa says, then more lines.
+constexpr std::size_t lungaDa = 33000;
+constexpr std::size_t dopoLunga = lungaDa + 65536;  // where the line reader stops
+
+// Bad bytes where the line reader never reads: before its start, and after
+// the first 65,536 bytes of the line too long; and right where it stops
+// reading, and around. Reads fail short of them and whole.
+TEST_P(GuastiParticolari, ComeIlLettoreDiRighe) {
+    std::string testo;
+    for (int i = 0; i < 3000; ++i) testo += i % 3 == 0 ? "ciao\n" : "mondo \xC3\xA9\n";
+    testo.resize(lungaDa, 'x');
+    testo += std::string(70000, 'b') + "\n";
+    for (int i = 0; i < 3000; ++i) testo += "uno due\n";
+    for (const bool intere : {false, true}) {
+        SCOPED_TRACE(intere ? "whole reads fail" : "reads stop short");
+        CopioneFile file{.testo = testo,
+                         .guasto = static_cast<off_t>(GetParam().guasto),
+                         .guastoFine = static_cast<off_t>(GetParam().guastoFine),
+                         .richiesteIntere = intere};
+        const auto atteso = modello::suFile(file, GetParam().inizio);
+        for (const Misure& misure : misureProva)
+            confronta(file, GetParam().inizio, static_cast<off_t>(testo.size()), misure, atteso);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parallelo, GuastiParticolari,
+                         testing::Values(CasoGuasto{"primaDellInizioNellaSuaPagina", 12295, 12285, 12295},
+                                         CasoGuasto{"ilBytePrimaDellInizio", 12295, 12294, 12295},
+                                         CasoGuasto{"inizioDellaPaginaDellInizio", 4097, 4096, 4097},
+                                         CasoGuasto{"inUnaPaginaPrima", 12295, 100, 200},
+                                         CasoGuasto{"sullInizio", 12295, 12295, 12296},
+                                         CasoGuasto{"doveSiFerma", 0, dopoLunga, dopoLunga + 1},
+                                         CasoGuasto{"dopoDoveSiFerma", 0, dopoLunga + 1, dopoLunga + 5000},
+                                         CasoGuasto{"nellaStessaPaginaDopo", 0, dopoLunga + 100, dopoLunga + 101},
+                                         CasoGuasto{"lUltimoByteCheLegge", 0, dopoLunga - 1, dopoLunga},
+                                         CasoGuasto{"primaDellaRigaLunga", 0, lungaDa - 10, lungaDa - 9}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Parallelo, LettureCorteEInterrotte) {
     std::mt19937 caso(11);
     for (int volta = 0; volta < 8; ++volta) {
         CopioneFile file{
             .testo = testoCasuale(caso), .perLettura = 1 + caso() % 9000, .interrotteOgni = 2 + caso() % 5};
-        const lettrino::Resoconto atteso = modello::suFile(file, 0);
+        const auto atteso = modello::suFile(file, 0);
         for (const Misure& misure : misureProva)
             confronta(file, 0, static_cast<off_t>(file.testo.size()), misure, atteso);
     }
@@ -144,7 +211,7 @@ TEST(Parallelo, FileCheCresceOCalaMentreSiLegge) {
     for (int volta = 0; volta < 8; ++volta) {
         CopioneFile file{.testo = testoCasuale(caso)};
         const auto n = static_cast<off_t>(file.testo.size());
-        const lettrino::Resoconto atteso = modello::suFile(file, 0);
+        const auto atteso = modello::suFile(file, 0);
         for (const off_t dimensione : {off_t{0}, n / 3, n + 1, n + 100000}) {
             for (const Misure& misure : misureProva) confronta(file, 0, dimensione, misure, atteso);
         }
@@ -163,7 +230,7 @@ class FileParticolari : public testing::TestWithParam<CasoFile> {};
 
 TEST_P(FileParticolari, ComeIlLettoreDiRighe) {
     CopioneFile file{.testo = GetParam().testo};
-    const lettrino::Resoconto atteso = modello::suFile(file, GetParam().inizio);
+    const auto atteso = modello::suFile(file, GetParam().inizio);
     for (const Misure& misure : misureProva)
         confronta(file, GetParam().inizio, static_cast<off_t>(file.testo.size()), misure, atteso);
 }
@@ -194,6 +261,25 @@ INSTANTIATE_TEST_SUITE_P(
                              0}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// Sizes and offsets beyond what a 32-bit size_t holds, in a sparse file:
+// its text, then a hole, whose zero bytes make a line too long; from the
+// start, and from inside the hole past 4 GiB.
+TEST(Parallelo, FileOltre4GiB) {
+    constexpr auto limite = static_cast<off_t>(lettrino::limiteRiga);
+    const std::array<Misure, 3> misure{{lettrino::misurePer(1), lettrino::misurePer(4), misureProva[1]}};
+    for (const off_t dimensione : {off_t{4290772994}, off_t{4294967196}, off_t{4294967295}, off_t{4294967296},
+                                   off_t{8589934592}, off_t{1} << 44}) {
+        CopioneFile file{.testo = "ciao\n", .buco = dimensione - 5};
+        for (const Misure& m : misure) {
+            confronta(file, 0, dimensione, m, lettrino::Resoconto{{3, 1}, 5 + limite});
+            const off_t nelBuco = (off_t{1} << 32) + 4097;
+            confronta(
+                file, nelBuco, dimensione, m,
+                lettrino::Resoconto{{}, nelBuco >= dimensione ? nelBuco : std::min(dimensione, nelBuco + limite)});
+        }
+    }
+}
+
 // O_DIRECT wants whole pages, to a page, from a page offset: both readers
 // read so, the line reader while its lines leave it room.
 TEST(Parallelo, LeggonoPagineIntere) {
@@ -206,9 +292,14 @@ TEST(Parallelo, LeggonoPagineIntere) {
     EXPECT_FALSE(file.disallineata);
 }
 
-TEST(Processori, AlmenoUno) {
-    EXPECT_GE(lettrino::processori(), 1U);
-    EXPECT_EQ(lettrino::processoriDellaMacchina(), std::max(1U, std::thread::hardware_concurrency()));
+// Where there is no affinity mask, the CPUs of the machine: those online.
+TEST(Processori, QuelliDellaMacchina) {
+    const long inLinea = sysconf(_SC_NPROCESSORS_ONLN);
+    ASSERT_GT(inLinea, 0);
+    EXPECT_EQ(lettrino::processoriDellaMacchina(), static_cast<unsigned>(inLinea));
+#ifndef __linux__
+    EXPECT_EQ(lettrino::processori(), lettrino::processoriDellaMacchina());
+#endif
 }
 
 #ifdef __linux__

@@ -1,7 +1,8 @@
 // lettrino-spazi end to end on regular files large enough to be counted with
 // threads: against the plain model and against the same bytes through a
 // pipe, which the line reader counts; from part way; the offset it leaves;
-// O_DIRECT; small stacks; one CPU.
+// O_DIRECT; small stacks; one CPU; sparse files larger than 4 GiB; little
+// memory.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "modello.hpp"
 #include "parallelo.hpp"
@@ -165,5 +168,115 @@ TEST(SpaziSuFile, UnaSolaCpu) {
     EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), static_cast<off_t>(testo.find(std::string(70000, 'b')) + 65536));
 }
 #endif
+
+// Sizes about multiples of 4 GiB, where offsets and sizes overflow a 32-bit
+// size_t: the text, then a hole, whose zero bytes are a line too long. From
+// the start, and from inside the hole past 4 GiB. Skipped where the file
+// system refuses a file so large.
+TEST(SpaziSuFile, FileSparsiOltre4GiB) {
+    constexpr off_t limite = 65536;
+    int provati = 0;
+    for (const off_t dimensione :
+         {off_t{4290772994}, off_t{4294967196}, off_t{4294967295}, off_t{4294967296}, off_t{8589934592}}) {
+        SCOPED_TRACE(dimensione);
+        const FileTemporaneo file("ciao\n");
+        if (ftruncate(file.descrittore, dimensione) != 0) continue;
+        ++provati;
+        const Esito esito = eseguiDa(lettrinoSpazi, file.descrittore);
+        escePulito(esito);
+        EXPECT_EQ(esito.uscita, rapporto(3, 1));
+        EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), 5 + limite);
+        const off_t nelBuco = (off_t{1} << 32) + 4097;
+        if (nelBuco + lettrino::sogliaParallela > dimensione) continue;
+        lseek(file.descrittore, nelBuco, SEEK_SET);
+        const Esito dalBuco = eseguiDa(lettrinoSpazi, file.descrittore);
+        escePulito(dalBuco);
+        EXPECT_EQ(dalBuco.uscita, rapporto(0, 0));
+        EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), nelBuco + limite);
+    }
+    if (provati == 0) GTEST_SKIP() << "no sparse file over 4 GiB here";
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizzato = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizzato = true;
+#else
+constexpr bool sanitizzato = false;
+#endif
+#else
+constexpr bool sanitizzato = false;
+#endif
+
+// With its address space limited to kib KiB, on one CPU or on all.
+Esito conMemoria(int ingresso, long kib, bool unaCpu) {
+    return esegui(lettrinoSpazi, [=] {
+        dup2(ingresso, 0);
+        const rlimit limite{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+        setrlimit(RLIMIT_AS, &limite);
+#ifdef __linux__
+        if (unaCpu) {
+            cpu_set_t uno;
+            CPU_ZERO(&uno);
+            CPU_SET(sched_getcpu(), &uno);
+            sched_setaffinity(0, sizeof uno, &uno);
+        }
+#endif
+    });
+}
+
+bool pulito(const Esito& esito) {
+    return WIFEXITED(esito.stato) && WEXITSTATUS(esito.stato) == 0 && esito.errori.empty();
+}
+
+// Where memory is short, threads or buffers fewer than it would have, and
+// with no buffer at all the line reader: the program needs no more memory
+// on a large file than the line reader on a pipe, and gives the same
+// report. From the least address space the line reader does with up: first
+// in small steps, where the buffers of the threads fail one by one, then in
+// steps of a thread's stack.
+TEST(SpaziSuFile, PocaMemoria) {
+    if (sanitizzato) GTEST_SKIP() << "the sanitizers reserve far more address space than any limit here";
+#ifdef LETTRINO_EMULATORE
+    GTEST_SKIP() << "the limit would be the emulator's";
+#endif
+    const std::string testo = testoGrande();
+    const FileTemporaneo file(testo);
+    const std::string giusto = atteso(testo);
+    const auto bastaAllaPipe = [&](long kib) {
+        // An empty pipe: the line reader needs as much, whatever it reads.
+        std::array<int, 2> tubo{};
+        if (pipe(tubo.data()) != 0) return false;
+        close(tubo[1]);
+        const Esito esito = esegui(lettrinoSpazi, [&] {
+            dup2(tubo[0], 0);
+            const rlimit limite{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+            setrlimit(RLIMIT_AS, &limite);
+        });
+        close(tubo[0]);
+        return pulito(esito) && esito.uscita == rapporto(0, 0);
+    };
+    long basso = 256;
+    long alto = 256 * 1024;
+    if (!bastaAllaPipe(alto)) GTEST_SKIP() << "the line reader does not run in " << alto << " KiB here";
+    while (alto - basso > 16) {
+        const long mezzo = (basso + alto) / 2;
+        (bastaAllaPipe(mezzo) ? alto : basso) = mezzo;
+    }
+    std::vector<long> limiti;
+    for (long k = 0; k < 48; ++k) limiti.push_back(alto + k * 32);
+    for (long k = 1; k <= 12; ++k) limiti.push_back(alto + k * 8 * 1024 + 512);
+    for (const long kib : limiti) {
+        for (const bool unaCpu : {true, false}) {
+            SCOPED_TRACE(testing::Message() << kib << " KiB" << (unaCpu ? ", one CPU" : ""));
+            lseek(file.descrittore, 0, SEEK_SET);
+            const Esito esito = conMemoria(file.descrittore, kib, unaCpu);
+            escePulito(esito);
+            EXPECT_EQ(esito.uscita, giusto);
+            EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), static_cast<off_t>(testo.size()));
+        }
+    }
+}
 
 }  // namespace

@@ -23,10 +23,7 @@ lettrino::Conteggio contaIngresso(lettrino::Descrittore ingresso) {
     const auto file = lettrino::fileRegolare(ingresso, lettrino::sogliaParallela);
     if (!file || file->dimensione - file->posizione < lettrino::sogliaParallela) return lettrino::contaRighe(ingresso);
     const unsigned fili = std::min(lettrino::processori(), lettrino::filiMassimi);
-    const lettrino::Resoconto resoconto =
-        lettrino::contaInParallelo(ingresso, file->posizione, file->dimensione, lettrino::misurePer(fili));
-    lettrino::posiziona(ingresso, resoconto.posizione);  // where the line reader would leave it
-    return resoconto.conteggio;
+    return lettrino::contaFile(ingresso, file->posizione, file->dimensione, lettrino::misurePer(fili));
 }
 
 }  // namespace

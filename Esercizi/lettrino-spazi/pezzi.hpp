@@ -15,7 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <optional>
+#include <span>
 
 #include "conta.hpp"
 #include "righe.hpp"
@@ -46,6 +47,7 @@ struct Pezzo {
     Bordo primi;                // the first bytes
     bool troppoLunga = false;   // the line open at fine reached limiteRiga there
     bool ultimo = false;        // the input ends at fine: its end, or a read error
+    bool guasto = false;        // a read error
 };
 
 // How many bytes at the end of p[0, n) to hold back: from a lead byte in the
@@ -75,8 +77,12 @@ inline Conteggio cucitura(const Bordo& sospesi, const Bordo& seguenti) {
 // Adds up the pieces in order, from the one that starts at inizio: up to
 // the first line too long, wherever it starts and however many pieces it
 // spans, or up to the first piece where the input ends. The last piece
-// always ends the input.
-inline Resoconto unisci(const std::vector<Pezzo>& pezzi, off_t inizio) {
+// always ends the input. nullopt if that is a read error: the line reader
+// may have met it sooner or later, as its reads fell.
+//
+// A line too long needs no more: the line reader reads no further than the
+// first limiteRiga bytes of a line, all read here without an error.
+inline std::optional<Resoconto> unisci(std::span<const Pezzo> pezzi, off_t inizio) {
     constexpr auto limite = static_cast<off_t>(limiteRiga);
     Conteggio contate;  // the lines closed so far
     Conteggio aperta;   // the line still open
@@ -95,14 +101,15 @@ inline Resoconto unisci(const std::vector<Pezzo>& pezzi, off_t inizio) {
         }
         if (pezzo.troppoLunga || pezzo.fine - inizioRiga >= limite) break;
         if (pezzo.ultimo) {
+            if (pezzo.guasto) return std::nullopt;
             aperta += cucitura(pezzo.sospesi, {});
             contate += aperta;
-            return {contate, pezzo.fine};
+            return Resoconto{contate, pezzo.fine};
         }
         sospesi = &pezzo.sospesi;
     }
     // A line too long: the line reader has read its first limiteRiga bytes.
-    return {contate, inizioRiga + limite};
+    return Resoconto{contate, inizioRiga + limite};
 }
 
 }  // namespace lettrino
