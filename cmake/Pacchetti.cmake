@@ -1,8 +1,7 @@
 # Installation layout and packages: cmake --install, cpack (.tar.gz, .deb on
 # Linux) and cpack --config CPackSourceConfig.cmake (source .tar.gz).
 include(GNUInstallDirs)
-install(TARGETS lettrino lettrino-spazi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS strumenti/lettrino-somma DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lettrino lettrino-spazi lettrino-somma RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian wants manual pages and changelogs compressed, without name or time
 # stamp so that the package comes out the same at every build; elsewhere the

@@ -1,6 +1,7 @@
 #!/bin/sh
 # lettrino-somma: on the reports of real runs, on counts that no double or
-# 64-bit integer holds, and on input that is not a report.
+# 64-bit integer holds, on input that is not a report, and on standard
+# streams that fail.
 # Usage: somma.sh BIN_DIR LETTRINO_SOMMA TEXT...
 set -eu
 bin=$1
@@ -91,7 +92,33 @@ Vocali: 3 \nConsonanti: 1\n\n|3
 Vocali: 3 \nConsonanti: 1\nVocali: 3 \nConsonanti: 1\nciao\n|5
 Vocali: 3 \n|1
 Vocali: 3 \nConsonanti: 1\nVocali: 3 \n|3
+Vocali: 3 \0\nConsonanti: 1\n|1
+Vocali: 3 \nConsonanti: 1\0\n|2
 CASI
+
+# A line that never ends is refused at its first byte, not at its end.
+stato=0
+tr '\0' x </dev/zero | "$somma" >/dev/null 2>"$lavoro/errore" || stato=$?
+[ "$stato" -eq 1 ] && grep -q '^lettrino-somma: line 1: ' "$lavoro/errore" || sbaglia "an endless line: exit $stato"
+
+# Counts of a million digits, carried all the way.
+nove=$(head -c 1000000 /dev/zero | tr '\0' 9)
+zeri=$(head -c 1000000 /dev/zero | tr '\0' 0)
+[ "$(printf 'Vocali: %s \nConsonanti: 1\nVocali: 1 \nConsonanti: %s\n' "$nove" "$nove" | "$somma")" = \
+    "$(printf 'Vocali: 1%s \nConsonanti: 1%s' "$zeri" "$zeri")" ] || sbaglia "a million digits"
+
+# Standard input that cannot be read, standard output that cannot be written:
+# exit 2, and a message of the program's own.
+guasto() {  # guasto WHAT COMMAND: the command fails so
+    stato=0
+    sh -c "$2" sh "$somma" 2>"$lavoro/errore" || stato=$?
+    [ "$stato" -eq 2 ] && grep -q '^lettrino-somma: ' "$lavoro/errore" ||
+        sbaglia "$1: exit $stato, $(cat "$lavoro/errore")"
+}
+guasto "closed standard input" '"$1" <&- >/dev/null'
+guasto "a folder as standard input" '"$1" </ >/dev/null'
+guasto "a full standard output" '"$1" </dev/null >/dev/full'
+guasto "closed standard output" '"$1" </dev/null >&-'
 
 stato=0
 "$somma" file </dev/null >/dev/null 2>&1 || stato=$?

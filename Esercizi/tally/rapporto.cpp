@@ -28,11 +28,11 @@ void aggiungi(Scrittura& w, std::int64_t numero) noexcept {
 Rapporto formattaRapporto(Conteggio conteggio) noexcept {
     Rapporto r{};
     Scrittura w{r.byte.data(), r.byte.data() + r.byte.size()};
-    aggiungi(w, "Vocali: ");
+    aggiungi(w, primaDelleVocali);
     aggiungi(w, conteggio.vocali);
-    aggiungi(w, " \nConsonanti: ");
+    aggiungi(w, traIConteggi);
     aggiungi(w, conteggio.consonanti);
-    aggiungi(w, "\n");
+    aggiungi(w, dopoLeConsonanti);
     r.lunghezza = static_cast<std::size_t>(w.dove - r.byte.data());
     return r;
 }

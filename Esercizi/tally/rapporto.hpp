@@ -15,8 +15,13 @@ struct Rapporto {
     std::size_t lunghezza;
 };
 
-// "Vocali: V \nConsonanti: C\n": the operands joined by single spaces and
-// ended by a line feed, so the first line ends with a space.
+// The report's fixed bytes around its two counts: "Vocali: V \nConsonanti: C\n",
+// the operands joined by single spaces and ended by a line feed, so the first
+// line ends with a space. Those who read reports back use them too.
+inline constexpr std::string_view primaDelleVocali = "Vocali: ";
+inline constexpr std::string_view traIConteggi = " \nConsonanti: ";
+inline constexpr std::string_view dopoLeConsonanti = "\n";
+
 Rapporto formattaRapporto(Conteggio conteggio) noexcept;
 
 inline std::string_view testo(const Rapporto& rapporto) noexcept { return {rapporto.byte.data(), rapporto.lunghezza}; }
