@@ -1,12 +1,12 @@
 # Installation layout and packages: cmake --install, cpack (.tar.gz, .deb on
 # Linux) and cpack --config CPackSourceConfig.cmake (source .tar.gz).
 include(GNUInstallDirs)
-install(TARGETS lettrino lettrino-spazi lettrino-somma RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lettrino lettrino-spazi lettrino-somma lettrino-lunghe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian wants manual pages and changelogs compressed, without name or time
 # stamp so that the package comes out the same at every build; elsewhere the
 # pages stay as written.
-set(lettrino_pagine lettrino lettrino-spazi lettrino-somma)
+set(lettrino_pagine lettrino lettrino-spazi lettrino-somma lettrino-lunghe)
 find_program(LETTRINO_GZIP gzip)
 mark_as_advanced(LETTRINO_GZIP)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND LETTRINO_GZIP)
@@ -94,8 +94,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Debian shows these lines as written: each fits in 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION [[
 lettrino counts the vowels and the consonants of the first word of its
-standard input, lettrino-spazi those of all of it, line by line, and
-lettrino-somma adds up the reports of many counts. A vowel is one of
+standard input, lettrino-spazi those of all of it, line by line;
+lettrino-lunghe finds the lines too long for it, and lettrino-somma adds
+up the reports of many counts. A vowel is one of
 a e i o u; any other Unicode 15.0.0 letter is a consonant.]])
 set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -15,9 +15,11 @@ atteso=$(printf 'Vocali: 5 \nConsonanti: 4')
 atteso=$(printf 'Vocali: 8 \nConsonanti: 5')
 [ "$({ printf 'ciao mondo\n' | "$prefisso/bin/lettrino-spazi"; printf 'ciao\n' | "$prefisso/bin/lettrino"; } |
     "$prefisso/bin/lettrino-somma")" = "$atteso" ]
+printf 'corta\n' >"$prefisso/corta"
+"$prefisso/bin/lettrino-lunghe" "$prefisso/corta"
 pagine=$prefisso/share/man/man1
 documenti=$prefisso/share/doc/lettrino
-for pagina in lettrino lettrino-spazi lettrino-somma; do
+for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
     if [ "$(uname -s)" = Linux ]; then
         gzip -dc "$pagine/$pagina.1.gz" | grep -q '^\.Sh EXIT STATUS$'
     else

@@ -1,0 +1,82 @@
+// lettrino-lunghe: lists the lines of the files named, or of standard input,
+// that would stop lettrino-spazi, being too long.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "flusso.hpp"
+#include "lunghe.hpp"
+
+namespace {
+
+// Exit statuses, as the manual page gives them.
+constexpr int trovate = 1;
+constexpr int guasto = 2;
+
+void avvisa(std::string_view nome, std::string_view cosa) {
+    std::string riga = "lettrino-lunghe: ";
+    riga.append(nome).append(": ").append(cosa).append(": ").append(std::strerror(errno)).append("\n");
+    lettrino::scriviTutto({STDERR_FILENO}, riga);  // nowhere to tell if this fails too
+}
+
+struct Esame {
+    bool lunghe = false;  // a line too long was found
+    bool guasti = false;  // a file could not be read, or the list written
+};
+
+// Reads the input to its end and lists its long lines, as "NAME:LINE: N bytes".
+void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome) {
+    std::string elenco;
+    const auto lunga = [&](std::uint64_t riga, std::uint64_t lunghezza) {
+        elenco.append(nome).append(":").append(std::to_string(riga)).append(": ");
+        elenco.append(std::to_string(lunghezza)).append(" bytes\n");
+    };
+    lettrino::Misura misura;
+    std::array<char, std::size_t{64} << 10> blocco{};
+    for (;;) {
+        const ssize_t letti = lettrino::leggiRiprovando(ingresso, blocco.data(), blocco.size());
+        if (letti < 0) {
+            avvisa(nome, "cannot read");
+            esame.guasti = true;
+            break;
+        }
+        if (letti == 0) {
+            lettrino::termina(misura, lunga);
+            break;
+        }
+        lettrino::misura(misura, {blocco.data(), static_cast<std::size_t>(letti)}, lunga);
+    }
+    if (elenco.empty()) return;
+    esame.lunghe = true;
+    if (!lettrino::scriviTutto({STDOUT_FILENO}, elenco)) {
+        avvisa("standard output", "cannot write");
+        esame.guasti = true;
+    }
+}
+
+void esaminaFile(Esame& esame, const char* percorso) {
+    const int numero = open(percorso, O_RDONLY | O_CLOEXEC);
+    if (numero < 0) {
+        avvisa(percorso, "cannot open");
+        esame.guasti = true;
+        return;
+    }
+    esamina(esame, {numero}, percorso);
+    close(numero);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Esame esame;
+    if (argc < 2) esamina(esame, {STDIN_FILENO}, "(standard input)");
+    for (int i = 1; i < argc; ++i) esaminaFile(esame, argv[i]);
+    if (esame.guasti) return guasto;
+    return esame.lunghe ? trovate : 0;
+}

@@ -1,0 +1,41 @@
+#!/bin/sh
+# lettrino-lunghe's exit statuses and messages: long lines found or not,
+# files that cannot be read among others, a list that cannot be written.
+# Usage: lunghe.sh LETTRINO_LUNGHE
+set -eu
+lunghe=$1
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+fallimenti=0
+sbaglia() {  # sbaglia WHAT: records a failed case
+    printf 'FAILED: %s\n' "$1" >&2
+    fallimenti=$((fallimenti + 1))
+}
+esito() {  # esito COMMAND: "STATUS|OUTPUT|ERRORS" of the command, lettrino-lunghe being $1
+    stato=0
+    sh -c "$1" sh "$lunghe" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
+    printf '%s|%s|%s' "$stato" "$(cat "$lavoro/uscita")" "$(cat "$lavoro/errore")"
+}
+printf 'corta\n' >"$lavoro/corta"
+head -c 65536 /dev/zero | tr '\0' x >"$lavoro/lunga"
+cd "$lavoro"
+
+[ "$(esito '"$1" corta </dev/null')" = '0||' ] || sbaglia "no long line: $(esito '"$1" corta')"
+[ "$(esito '"$1" corta lunga')" = '1|lunga:1: 65536 bytes|' ] || sbaglia "a long line: $(esito '"$1" corta lunga')"
+[ "$(esito '"$1" <lunga')" = '1|(standard input):1: 65536 bytes|' ] || sbaglia "standard input"
+[ "$(esito '"$1" <corta')" = '0||' ] || sbaglia "standard input, short"
+# A file that cannot be read is named, and the others are still read.
+for guasto in manca . ; do
+    risposta=$(esito "\"\$1\" $guasto lunga")
+    case $risposta in
+        "2|lunga:1: 65536 bytes|lettrino-lunghe: $guasto: "*) ;;
+        *) sbaglia "$guasto: $risposta" ;;
+    esac
+done
+case $(esito '"$1" lunga >/dev/full') in
+    "2||lettrino-lunghe: standard output: "*) ;;
+    *) sbaglia "a full standard output: $(esito '"$1" lunga >/dev/full')" ;;
+esac
+
+[ "$fallimenti" -eq 0 ] || exit 1
+echo "all cases passed"
