@@ -1,7 +1,19 @@
 # Installation layout and packages: cmake --install, cpack (.tar.gz, .deb on
 # Linux) and cpack --config CPackSourceConfig.cmake (source .tar.gz).
 include(GNUInstallDirs)
-install(TARGETS lettrino lettrino-spazi lettrino-somma lettrino-lunghe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(lettrino_programmi lettrino lettrino-spazi lettrino-somma lettrino-lunghe)
+install(TARGETS ${lettrino_programmi} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program keeps the compilers' names in .comment, which it does not
+# need; strip drops it too, as Debian's tools strip.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_STRIP)
+    foreach(programma IN LISTS lettrino_programmi)
+        install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${programma}>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+    endforeach()
+endif()
 
 # Debian wants manual pages and changelogs compressed, without name or time
 # stamp so that the package comes out the same at every build; elsewhere the
@@ -34,26 +46,40 @@ else()
     install(FILES ${lettrino_pagine} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-# The machine-readable copyright file holds the licence too.
-install(FILES packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The machine-readable copyright file holds the licence too; README is a
+# short document for users (the project's README.md is for its readers).
+install(FILES packaging/copyright packaging/README DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The version is written in project() and in the changelog: they must agree.
 file(STRINGS packaging/changelog voce LIMIT_COUNT 1)
 if(NOT voce MATCHES "^lettrino \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "packaging/changelog begins with '${voce}', not with version ${PROJECT_VERSION}")
 endif()
-
-# The Debian package names its maintainer; no name is made up for it. By
-# default it is the author of the commit being built.
-if(NOT DEFINED CACHE{LETTRINO_MANUTENTORE})
-    execute_process(COMMAND git log -1 --format=%an\ <%ae>
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE autore OUTPUT_STRIP_TRAILING_WHITESPACE
-        ERROR_QUIET RESULT_VARIABLE esito)
-    if(NOT esito EQUAL 0)
-        set(autore "")
+# So do the manual pages' footers.
+foreach(pagina IN LISTS lettrino_pagine)
+    file(STRINGS man/${pagina}.1 sistema REGEX "^\\.Os" LIMIT_COUNT 1)
+    if(NOT sistema STREQUAL ".Os lettrino ${PROJECT_VERSION}")
+        message(FATAL_ERROR "man/${pagina}.1 has '${sistema}', not '.Os lettrino ${PROJECT_VERSION}'")
     endif()
-    set(LETTRINO_MANUTENTORE "${autore}" CACHE STRING "Maintainer of the Debian package, as: Name <address>")
+endforeach()
+
+# The Debian package names its maintainer: the one building it, as Debian's
+# tools take it (DEBFULLNAME and DEBEMAIL), or else the maintainer of the
+# changelog's first entry, which the source tarball has too.
+if(NOT DEFINED CACHE{LETTRINO_MANUTENTORE})
+    if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+        set(manutentore "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+    else()
+        file(STRINGS packaging/changelog firma REGEX "^ -- .+ <.+>  " LIMIT_COUNT 1)
+        string(REGEX REPLACE "^ -- (.+ <[^>]+>)  .*" "\\1" manutentore "${firma}")
+    endif()
+    set(LETTRINO_MANUTENTORE "${manutentore}" CACHE STRING "Maintainer of the Debian package, as: Name <address>")
 endif()
+if(NOT LETTRINO_MANUTENTORE MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+    message(FATAL_ERROR "LETTRINO_MANUTENTORE is '${LETTRINO_MANUTENTORE}', not 'Name <address>': "
+        "configure with -DLETTRINO_MANUTENTORE='Name <address>'")
+endif()
+message(STATUS "Maintainer of the Debian package (LETTRINO_MANUTENTORE): ${LETTRINO_MANUTENTORE}")
 
 # The processor the programs are built for, in Debian's words. A native
 # build asks dpkg; a cross build, or a machine without dpkg, maps the target.
@@ -100,7 +126,7 @@ up the reports of many counts. A vowel is one of
 a e i o u; any other Unicode 15.0.0 letter is a consonant.]])
 set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/packaging/README)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # Packages carry the programs without their symbols, with CMAKE_STRIP, which
 # a cross build takes from its tool chain.
@@ -109,8 +135,6 @@ set(CPACK_GENERATOR TGZ)
 lettrino_architettura_debian(architettura_debian)
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # dpkg on another system would name a processor it guesses.
-elseif(NOT LETTRINO_MANUTENTORE)
-    message(STATUS "No LETTRINO_MANUTENTORE: cpack makes no .deb")
 elseif(NOT architettura_debian)
     message(STATUS "No Debian architecture for processor ${CMAKE_SYSTEM_PROCESSOR}: cpack makes no .deb")
 else()

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The manual pages render without a single warning.
+# The manual pages render without a single warning, and their header and
+# footer name the program, not "BSD".
 set -eu
 command -v man >/dev/null || { echo "no man here"; exit 77; }
 for pagina in "$@"; do
@@ -8,5 +9,10 @@ for pagina in "$@"; do
         echo "$pagina: $avvisi"
         exit 1
     fi
-    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pagina" | grep -q 'EXIT STATUS'
+    testo=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pagina")
+    printf '%s\n' "$testo" | grep -q 'EXIT STATUS'
+    if printf '%s\n' "$testo" | sed -n '1p;$p' | grep -q BSD; then
+        echo "$pagina: BSD in the header or footer"
+        exit 1
+    fi
 done
