@@ -7,6 +7,10 @@
 // A program that calls the faulty function too often (a loop that spins)
 // is ended with status 99 instead of running for ever.
 
+// These definitions replace the C library's own: its fortified inline
+// wrappers of read and poll would clash with them.
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -122,7 +122,7 @@ TEST(Programmi, AttendonoUnaPipeNonBloccante) {
                 EXPECT_EQ(write(scrittura, "ciao ", 5), 5);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 // lettrino may be done with its word by now: no matter if this fails.
-                static_cast<void>(write(scrittura, "mondo\n", 6));
+                [[maybe_unused]] const ssize_t scritti = write(scrittura, "mondo\n", 6);
             },
             true);
         escePulito(esito);
