@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build tree given into a scratch prefix and runs what it put
 # there: the three programs, the manual pages (compressed on Linux, like the
-# changelog) and the copyright file.
+# changelog), the copyright file and the short README.
 set -eu
 albero=$1
 prefisso=$(mktemp -d)
@@ -27,5 +27,6 @@ for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
     fi
 done
 grep -q '^License: Expat$' "$documenti/copyright"
+grep -q 'lettrino-lunghe' "$documenti/README"
 [ "$(uname -s)" != Linux ] || gzip -dc "$documenti/changelog.gz" | grep -q '^lettrino ('
 echo "installed and ran: $prefisso"
