@@ -1,8 +1,9 @@
 #!/bin/sh
 # The README's recipes for counting many files, each run as the README writes
 # it. locali: the long lines, one stream, one count per file with xargs -P and
-# with GNU parallel. ssh: GNU parallel over machines, through an ssh server
-# of the test's own on the loopback interface, with the files' transfer and
+# with GNU parallel. ssh: GNU parallel over the machines uno and due (without
+# ":", which the other part covers), both reached through an ssh server of
+# the test's own on the loopback interface, with the files' transfer and
 # clean-up checked.
 # Usage: ricette.sh BIN_DIR README locali|ssh
 set -eu
@@ -187,10 +188,13 @@ done
 : >"$remoto/comandi"
 PARALLEL_SSH="ssh -F $remoto/ssh_config"
 export PARALLEL_SSH
-[ "$(ricetta "$lavoro/molti" "$macchine")" = "$atteso" ] || sbaglia "parallel over machines"
+# The machines alone, so that parallel cannot give every job to this one.
+remoti=$(printf '%s' "$macchine" | sed 's|8/uno,8/due,:|8/uno,8/due|')
+[ "$(ricetta "$lavoro/molti" "$remoti")" = "$atteso" ] || sbaglia "parallel over machines"
 grep -q '^rsync ' "$remoto/comandi" || sbaglia "no file was transferred"
 [ -s "$remoto/conti" ] || sbaglia "nothing was counted over ssh"
-grep -qv "^$remoto/casa" "$remoto/conti" && sbaglia "counted outside the remote home: $(sort -u "$remoto/conti")"
+[ ! -s "$remoto/conti" ] || ! grep -qv "^$remoto/casa" "$remoto/conti" ||
+    sbaglia "counted outside the remote home: $(sort -u "$remoto/conti")"
 [ -z "$(find "$remoto/casa" -type f)" ] || sbaglia "left on the remote: $(find "$remoto/casa" -type f | head -n 3)"
 [ "$(find "$lavoro/molti/testi" -type f | wc -l)" -eq "$file" ] || sbaglia "--cleanup removed a local file"
 
