@@ -1,13 +1,15 @@
 // Every kernel this build has against a plain walk of the text: every
 // length and alignment, every code point at every place of a 64-byte
 // vector, malformed sequences of every kind, sequences that straddle the
-// blocks or the end, long texts of many scripts. A kernel this CPU cannot
-// run is skipped by name.
+// blocks or the end, long texts of many scripts, real running text among
+// them. A kernel this CPU cannot run is skipped by name.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -137,6 +139,28 @@ std::string cinese(std::size_t byte, unsigned seme) {
     return testo;
 }
 
+// Sentences that people wrote, a few KiB of each family of scripts (test/testi, from MediaWiki's messages and
+// CLDR, made by bench/prosa), repeated to a long text.
+std::vector<std::pair<std::string, std::string>> testiVeri() {
+    std::vector<std::pair<std::string, std::string>> testi;
+    for (const char* nome :
+         {"italiano", "multiscrittura", "cjk", "abugida", "destrorse", "alfabeti", "supplementari"}) {
+        std::ifstream file(std::string(LETTRINO_TESTI) + "/" + nome, std::ios::binary);
+        const std::string campione{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::string testo;
+        while (!campione.empty() && testo.size() < 150000) testo += campione;
+        testi.emplace_back(nome, std::move(testo));
+    }
+    return testi;
+}
+
+// The text with a byte in about every 500 overwritten by any value: real text, damaged.
+std::string guasto(std::string testo, unsigned seme) {
+    std::mt19937 caso(seme);
+    for (std::size_t i = caso() % 500; i < testo.size(); i += 1 + caso() % 1000) testo[i] = static_cast<char>(caso());
+    return testo;
+}
+
 class Nucleo : public testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
@@ -259,6 +283,13 @@ TEST_P(Nucleo, TestiLunghi) {
     for (unsigned seme = 2; seme < 10; ++seme) confronta(miscuglio(100000 + seme * 37, seme));
     for (unsigned seme = 1; seme < 6; ++seme) confronta(scritture(300000 + seme * 11, seme));
     for (unsigned seme = 1; seme < 4; ++seme) confronta(cinese(200000 + seme * 13, seme));
+    for (const auto& [nome, testo] : testiVeri()) {
+        SCOPED_TRACE(nome);
+        ASSERT_GE(testo.size(), 150000U) << "test/testi/" << nome << " is missing or empty";
+        const auto* base = reinterpret_cast<const unsigned char*>(testo.data());
+        for (std::size_t scarto = 0; scarto < 64; scarto += 9) confronta(base + scarto, testo.size() - scarto);
+        confronta(guasto(testo, 3));
+    }
 }
 
 // Each ASCII byte over runs long enough for the loops that count whole
