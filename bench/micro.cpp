@@ -1,6 +1,6 @@
 // Micro-benchmarks of the counting kernels by kind of text and length, odd
-// lengths and offsets included, and over the first MiB of each file of a
-// folder of corpora:
+// lengths and offsets included, and every kernel over the first N MiB
+// (default 4) of each corpus of a folder:
 //   build/bench/micro [--corpora=DIR] [--mib=N] [Google Benchmark flags]
 // e.g. --benchmark_filter='file/avx2/' for one kernel (see bench/confronta
 // for the whole programs against wc and cat).
@@ -78,11 +78,12 @@ void registraCampioni() {
     }
 }
 
-// The first byte bytes of each regular file of the folder, by name.
+// The first byte bytes of each regular file of the folder of at least a MiB, by name: the corpora, not the
+// files for start-up nor notes beside them.
 std::vector<std::pair<std::string, std::string>> leggiCorpora(const std::filesystem::path& cartella, std::size_t byte) {
     std::vector<std::pair<std::string, std::string>> corpora;
     for (const auto& voce : std::filesystem::directory_iterator(cartella)) {
-        if (!voce.is_regular_file() || voce.file_size() == 0) continue;
+        if (!voce.is_regular_file() || voce.file_size() < (1U << 20)) continue;
         std::ifstream file(voce.path(), std::ios::binary);
         std::string dati(std::min<std::uintmax_t>(byte, voce.file_size()), '\0');
         file.read(dati.data(), static_cast<std::streamsize>(dati.size()));

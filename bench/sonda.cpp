@@ -1,5 +1,5 @@
 // Prints the kernel set the programs choose on this CPU, then every set it
-// runs. Built by bench/confronta against each build's tally library.
+// runs: a target of the benchmark build, for bench/confronta.
 
 #include <cstdio>
 

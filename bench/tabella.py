@@ -2,7 +2,8 @@
 """Runs the rows of bench/confronta with hyperfine and GNU time and prints them as one Markdown table.
 
 bench/confronta builds the programs and the corpora, then calls this with their paths; see its usage.
-Progress goes to standard error, the table to standard output.
+Progress goes to standard error, the tables to standard output: the programs, then the kernels alone
+(bench/micro on the first MiB of every corpus).
 """
 import argparse
 import dataclasses
@@ -41,12 +42,21 @@ class Banco:
     nuovo: str
     portabile: str
     oggi: str
+    avx2: str  # the build capped at AVX2, and today's; empty where there is none
+    oggi_avx2: str
     cartella: str
     misure: dict = dataclasses.field(default_factory=dict)
     righe: list = dataclasses.field(default_factory=list)
 
     def corpus(self, nome):
         return os.path.join(self.corpora, nome)
+
+    def costruzioni(self):
+        """Each build timed on every corpus: its name, its programs, today's programs or nothing."""
+        elenco = [("default build", self.nuovo, self.oggi)]
+        if self.avx2:
+            elenco.append(("capped at AVX2", self.avx2, self.oggi_avx2 or None))
+        return elenco
 
 
 # Measuring
@@ -170,16 +180,25 @@ def riga(banco, caso, core, riferimento, t_rif, t_prog, obiettivo=None, limite=N
 # The kinds of row
 
 
-def spazi(banco, nome):
-    return os.path.join(banco.nuovo, "lettrino-spazi") + " < " + banco.corpus(nome)
+def spazi(banco, nome, programmi=None):
+    return os.path.join(programmi or banco.nuovo, "lettrino-spazi") + " < " + banco.corpus(nome)
 
 
-def controWc(banco, caso, corpus, obiettivo, limite):
-    """lettrino-spazi against wc -l over the same file, on one core, today's build beside."""
-    wc, nuovo, oggi = tempi(banco, [unCore(banco, f"wc -l < {banco.corpus(corpus)}"),
-                                    unCore(banco, spazi(banco, corpus)),
-                                    unCore(banco, f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}")])
-    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo, limite, oggi)
+def controWc(banco, caso, corpus, obiettivi):
+    """lettrino-spazi of each build against wc -l over the same file, on one core, all side by side, today's build
+    beside each; obiettivi gives each build's goal and must, or None."""
+    comandi = [unCore(banco, f"wc -l < {banco.corpus(corpus)}")]
+    for _, programmi, oggi in banco.costruzioni():
+        comandi += [unCore(banco, spazi(banco, corpus, programmi))] + ([unCore(banco, spazi(banco, corpus, oggi))]
+                                                                       if oggi else [])
+    misure = iter(tempi(banco, comandi))
+    wc = next(misure)
+    for nome, _, oggi in banco.costruzioni():
+        nuovo = next(misure)
+        t_oggi = next(misure) if oggi else None
+        obiettivo, limite = obiettivi.get(nome) or (None, None)
+        riga(banco, f"{nome}: `lettrino-spazi` over {caso}", nuclei(banco), "`wc -l`", wc, nuovo, obiettivo, limite,
+             t_oggi)
 
 
 def controOggi(banco, caso, corpus):
@@ -259,19 +278,40 @@ def lettrino(banco, caso, modello, riferimento, comando_rif, obiettivo=None, lim
 # The table
 
 
+# Goals: (goal, must) of each build, for real running text, Italian prose, random bytes, four-byte sequences and
+# the word lists of the project's own corpora (the last round's, for the default build alone).
+VERO = {"default build": (1.1, 1.4), "capped at AVX2": (1.2, 1.6)}
+ITALIANO = {"default build": (0.9, 1.0), "capped at AVX2": (1.0, 1.1)}
+CASUALE = {"default build": (1.3, 1.8), "capped at AVX2": (1.5, 2.5)}
+QUATTRO = {"default build": (1.2, 1.6), "capped at AVX2": (1.3, 2.0)}
+LISTE = {"default build": (1.2, 1.6)}
+
+CORPORA = [
+    ("real Italian prose (messages, manual pages, fortunes), 256 MiB", "vero-italiano", ITALIANO),
+    ("real text in hundreds of languages, 256 MiB", "vero-multiscrittura", VERO),
+    ("real Chinese, Japanese, Korean, Yi, 256 MiB", "vero-cjk", VERO),
+    ("real text in the abugidas of South and Southeast Asia, 256 MiB", "vero-abugida", VERO),
+    ("real Arabic, Hebrew, Syriac, Thaana, N'Ko, Adlam, 256 MiB", "vero-destrorse", VERO),
+    ("real Cyrillic, Greek, Armenian, Georgian, Ethiopic, Cherokee, Canadian syllabics, Tifinagh, Vai, 256 MiB",
+     "vero-alfabeti", VERO),
+    ("real text in four-byte scripts (Gothic, Shavian, Chakma, Adlam) and emoji, 256 MiB", "vero-supplementari",
+     QUATTRO),
+    ("uniform random bytes, 256 MiB", "casuale", CASUALE),
+    ("Italian prose (fortunes), 256 MiB", "italiano", ITALIANO),
+    ("many scripts (manual pages), 256 MiB", "multiscrittura", LISTE),
+    ("CJK (word lists, manual pages), 256 MiB", "cjk", LISTE),
+    ("abugidas (word lists), 256 MiB", "abugida", LISTE),
+    ("Arabic, Hebrew, Thaana (word lists), 256 MiB", "destrorse", LISTE),
+    ("Cyrillic, Greek, Armenian, Georgian, Ethiopic (word lists), 256 MiB", "alfabeti", LISTE),
+    ("random bytes with a line feed in 64, 256 MiB", "malformato", {"default build": (1.5, 2.0)}),
+    ("emoji in prose and the letters of planes 1-3 (four-byte sequences), 256 MiB", "supplementari", QUATTRO),
+]
+
+
 def righe(banco):
     c = banco.corpus
-    for caso, corpus, obiettivo, limite in [
-        ("Italian prose, 256 MiB", "italiano", 1.0, 1.2),
-        ("many scripts, 256 MiB", "multiscrittura", 1.2, 1.6),
-        ("CJK, 256 MiB", "cjk", 1.2, 1.6),
-        ("abugidas of South and Southeast Asia, 256 MiB", "abugida", 1.2, 1.6),
-        ("Arabic, Hebrew, Thaana, 256 MiB", "destrorse", 1.2, 1.6),
-        ("Cyrillic, Greek, Armenian, Georgian, Ethiopic, 256 MiB", "alfabeti", 1.2, 1.6),
-        ("random bytes, 256 MiB", "malformato", 1.5, 2.0),
-        ("emoji in prose and the letters of planes 1-3 (four-byte sequences), 256 MiB", "supplementari", None, None),
-    ]:
-        controWc(banco, caso, corpus, obiettivo, limite)
+    for caso, corpus, obiettivi in CORPORA:
+        controWc(banco, caso, corpus, obiettivi)
     altro(banco, "`cat` alone over Italian prose, 256 MiB", "`wc -l`", f"wc -l < {c('italiano')}",
           f"cat < {c('italiano')} > /dev/null")
     controWcM(banco, "many scripts, 256 MiB", "multiscrittura")
@@ -290,6 +330,8 @@ def righe(banco):
         avvio(banco, programma, "4 KiB of prose", "piccolo")
     lettrino(banco, "256 MiB of white space, then a word, regular file", "{} < " + c("spazi256"), "`wc -l`",
              f"wc -l < {c('spazi256')}")
+    lettrino(banco, "a 64 MiB word of あ, regular file", "{} < " + c("kana64"), "`wc -l`",
+             f"wc -l < {c('kana64')}", 1.3, 2.0)
     lettrino(banco, "a 256 MiB word of あ, regular file", "{} < " + c("kana256"), "`wc -l`",
              f"wc -l < {c('kana256')}")
     lettrino(banco, "a 256 MiB word of 中, regular file", "{} < " + c("han256"), "`wc -l`",
@@ -303,6 +345,63 @@ def righe(banco):
              f"cat {c('lettera64')} | wc -l")
     lettrino(banco, "a 64 MiB word of `a` through a stream socket", f"bench/presa {c('lettera64')} {{}}",
              "`bench/presa` into `wc -l`", f"bench/presa {c('lettera64')} wc -l")
+
+
+# The kernels alone
+
+
+def velocitaNuclei(banco, micro, mib):
+    """The GB/s of each kernel over the first mib MiB of each corpus, by (kernel, corpus): the medians of three runs
+    of bench/micro, on the benchmark's CPU."""
+    uscita = os.path.join(banco.cartella, "micro.json")
+    comando = [micro, f"--corpora={banco.corpora}", f"--mib={mib}", "--benchmark_filter=^file/",
+               "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true", f"--benchmark_out={uscita}",
+               "--benchmark_out_format=json"]
+    print("timing: the kernels alone,", " ".join(comando), file=sys.stderr)
+    subprocess.run(([] if banco.tutti else ["taskset", "-c", str(banco.cpu)]) + comando, stdout=subprocess.DEVNULL,
+                   check=True)
+    with open(uscita) as f:
+        misure = json.load(f)["benchmarks"]
+    velocita = {}
+    for m in misure:
+        if m.get("aggregate_name") == "median":
+            _, nucleo, corpus = m["run_name"].split("/", 2)
+            velocita[nucleo, corpus] = m["bytes_per_second"] / 1e9
+    return velocita
+
+
+def giudizioAlto(valore, obiettivo, limite):
+    """The verdict of a row where more is better."""
+    return "goal met" if valore >= obiettivo else "must met" if valore >= limite else "**missed**"
+
+
+def righeNuclei(banco, velocita, mib):
+    """The goals of the kernels alone: AVX2 and VBMI on every family of real running text, SSE2 against the portable
+    loops on every corpus."""
+    corpora = sorted({c for _, c in velocita})
+    caso = f"kernel alone (`bench/micro`, {mib} MiB)"
+    for nucleo, obiettivo, limite in (("avx2", 10, 6), ("avx512vbmi", 15, 10)):
+        for corpus in corpora:
+            if corpus.startswith("vero-") and (nucleo, corpus) in velocita:
+                v = velocita[nucleo, corpus]
+                banco.righe.append([f"{caso}: {nucleo} over `{corpus}`", nuclei(banco), "", "", f"{v:.2f} GB/s", "",
+                                    f"{obiettivo} GB/s ({limite} GB/s)", giudizioAlto(v, obiettivo, limite), ""])
+    for corpus in corpora:
+        if ("sse2", corpus) in velocita:
+            portabile, sse2 = velocita["portabile", corpus], velocita["sse2", corpus]
+            banco.righe.append([f"{caso}: sse2 over `{corpus}`", nuclei(banco), "portable loops",
+                                f"{portabile:.2f} GB/s", f"{sse2:.2f} GB/s", f"{sse2 / portabile:.2f}", "1.5 (1.0)",
+                                giudizioAlto(sse2 / portabile, 1.5, 1.0), ""])
+
+
+def tabellaNuclei(velocita, mib):
+    nomi = list(dict.fromkeys(n for n, _ in velocita))
+    print(f"\nThe kernels alone: GB/s over the first {mib} MiB of each corpus (`bench/micro`, medians of 3 runs).\n")
+    print("| corpus | " + " | ".join(nomi) + " |")
+    print("|---|" + "---|" * len(nomi))
+    for corpus in sorted({c for _, c in velocita}):
+        print(f"| {corpus} | " + " | ".join(f"{velocita[n, corpus]:.2f}" if (n, corpus) in velocita else ""
+                                           for n in nomi) + " |")
 
 
 def macchina(argomenti, banco):
@@ -320,7 +419,8 @@ def macchina(argomenti, banco):
     print(f"Machine: {modello}, {os.cpu_count()} CPUs, {len(os.sched_getaffinity(0))} allowed; "
           f"{platform.system()} {platform.release()}; {compilatore}.  ")
     print("CPU flags: " + ", ".join(f"{b} {'yes' if b in bandiere else 'no'}" for b in importanti) + ".  ")
-    scelte = [("this build", argomenti.nuclei), ("portable build", argomenti.nuclei_portabile),
+    scelte = [("this build", argomenti.nuclei), ("capped at AVX2", argomenti.nuclei_avx2),
+              ("portable build", argomenti.nuclei_portabile),
               (f"today's build ({argomenti.revisione})", argomenti.nuclei_oggi)]
     note = [f"{nome} {n.split()[0]} (runs {' '.join(n.split()[1:])})" for nome, n in scelte if n.strip()]
     if note:
@@ -339,19 +439,24 @@ def main():
     p = argparse.ArgumentParser(description=__doc__)
     for nome in ("giri", "lenti", "cpu", "tutti"):
         p.add_argument("--" + nome, type=int, required=True)
-    for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi"):
+    p.add_argument("--mib", type=int, default=32)
+    for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi", "micro"):
         p.add_argument("--" + nome, required=True)
-    for nome in ("nuclei", "nuclei-portabile", "nuclei-oggi"):
+    for nome in ("avx2", "oggi-avx2", "nuclei", "nuclei-portabile", "nuclei-avx2", "nuclei-oggi"):
         p.add_argument("--" + nome, default="")
     a = p.parse_args()
     with tempfile.TemporaryDirectory() as cartella:
-        banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, cartella)
+        banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, a.avx2,
+                      a.oggi_avx2, cartella)
         righe(banco)
+        velocita = velocitaNuclei(banco, a.micro, a.mib)
+        righeNuclei(banco, velocita, a.mib)
     macchina(a, banco)
     print("| case | cores | reference | reference | program | ratio | goal (must) | verdict | today's build |")
     print("|---|---|---|---|---|---|---|---|---|")
     for r in banco.righe:
         print("| " + " | ".join(r) + " |")
+    tabellaNuclei(velocita, a.mib)
 
 
 main()
