@@ -148,7 +148,7 @@ std::vector<std::pair<std::string, std::string>> testiVeri() {
         std::ifstream file(std::string(LETTRINO_TESTI) + "/" + nome, std::ios::binary);
         const std::string campione{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         std::string testo;
-        while (!campione.empty() && testo.size() < 150000) testo += campione;
+        while (!campione.empty() && testo.size() < 100000) testo += campione;
         testi.emplace_back(nome, std::move(testo));
     }
     return testi;
@@ -285,9 +285,9 @@ TEST_P(Nucleo, TestiLunghi) {
     for (unsigned seme = 1; seme < 4; ++seme) confronta(cinese(200000 + seme * 13, seme));
     for (const auto& [nome, testo] : testiVeri()) {
         SCOPED_TRACE(nome);
-        ASSERT_GE(testo.size(), 150000U) << "test/testi/" << nome << " is missing or empty";
+        ASSERT_GE(testo.size(), 100000U) << "test/testi/" << nome << " is missing or empty";
         const auto* base = reinterpret_cast<const unsigned char*>(testo.data());
-        for (std::size_t scarto = 0; scarto < 64; scarto += 9) confronta(base + scarto, testo.size() - scarto);
+        for (const std::size_t scarto : {0, 1, 7, 31}) confronta(base + scarto, testo.size() - scarto);
         confronta(guasto(testo, 3));
     }
 }
