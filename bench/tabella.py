@@ -46,6 +46,7 @@ class Banco:
     oggi_avx2: str
     cartella: str
     misure: dict = dataclasses.field(default_factory=dict)
+    carico: tuple = dataclasses.field(default_factory=os.getloadavg)  # the machine's, when the timing starts
     righe: list = dataclasses.field(default_factory=list)
 
     def corpus(self, nome):
@@ -430,6 +431,8 @@ def macchina(argomenti, banco):
     else:
         print(f"Cores: rows marked 1 are pinned to CPU {banco.cpu} (`taskset -c {banco.cpu}` on both sides); "
               "rows marked all run unpinned.  ")
+    print("Load average: " + " ".join(f"{x:.1f}" for x in banco.carico) + " at the start, "
+          + " ".join(f"{x:.1f}" for x in os.getloadavg()) + " at the end (1, 5 and 15 minutes).  ")
     print(f"Medians of {banco.giri} runs (start-up {banco.giri * 4}), in rounds of {GIRO} in turn; "
           "ratio = time / time of the reference; "
           f"today's build is revision {argomenti.revisione}, with its ratio to the same reference.\n")
