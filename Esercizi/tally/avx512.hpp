@@ -8,10 +8,12 @@
 // come from the nibbles, as in the other kernels.
 
 // GCC 12 warns that its own headers read an uninitialized vector, the
-// undefined one they start some intrinsics from.
+// undefined one (__Y = __Y) they start some intrinsics from: "may be" with
+// -O2, "is used" with -Os and -Og.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #else

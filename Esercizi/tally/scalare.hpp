@@ -129,7 +129,10 @@ inline bool consonanteDaTesta(const unsigned char* p, std::size_t disponibili) {
 // The counts of the characters that start in p[da, a), the text being
 // p[0, n).
 inline Conteggio contaScalare(const unsigned char* p, std::size_t da, std::size_t a, std::size_t n) {
-    Conteggio conteggio;
+    // Braces: an aggregate's initialization, where a default construction
+    // would call Conteggio's constructor, which clang emits out of line and
+    // shared at -O0 (see utf8.hpp).
+    Conteggio conteggio{};
     for (std::size_t i = da; i < a; ++i) {
         const unsigned char b = p[i];
         if (b < 0x80) {
