@@ -3,8 +3,11 @@
 
 #if defined(__x86_64__)
 
-#include "avx512.hpp"
+#include "caratteri_vettoriale.hpp"
+#include "conta_vettoriale.hpp"
 #include "nucleo.hpp"
+#include "simd_avx512.hpp"
+#include "spazi_vettoriale.hpp"
 
 namespace lettrino::nucleo {
 

@@ -1,0 +1,90 @@
+#pragma once
+
+// The vector operations of AVX2 (see vettori.hpp): 32 bytes at a time,
+// lookups of 16 bytes within each 128-bit half (vpshufb), and a Tabella of
+// two of them.
+
+#include <immintrin.h>
+
+#include "vettori.hpp"
+
+namespace lettrino {
+namespace {  // internal linkage: see vettori.hpp
+
+struct Avx2 {
+    using Vettore = __m256i;
+    using Confronto = __m256i;
+    using Maschera = std::uint32_t;
+    using Contatore = Vettore;
+    static constexpr std::size_t larghezza = sizeof(Vettore);
+    static constexpr int registri = 16;
+    static constexpr bool cercaByte = true;
+    static constexpr unsigned byteTabella = 32;
+    struct Tabella {
+        Vettore basso;
+        Vettore alto;
+    };
+    static constexpr bool permutaByte = false;
+
+    static Vettore carica(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const Vettore*>(p)); }
+    static Vettore ripeti(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    static Vettore zero() { return _mm256_setzero_si256(); }
+    static Confronto nessuno() { return zero(); }
+    static Maschera maschera(Vettore v) { return static_cast<Maschera>(_mm256_movemask_epi8(v)); }
+
+    static Vettore uguale(Vettore v, unsigned char b) { return _mm256_cmpeq_epi8(v, ripeti(b)); }
+    static Vettore uguali(Vettore a, Vettore b) { return _mm256_cmpeq_epi8(a, b); }
+    static Vettore ugualiSotto(Vettore v, unsigned char m, Vettore w) {
+        return _mm256_cmpeq_epi8(_mm256_and_si256(v, ripeti(m)), w);
+    }
+    // One signed compare, as in Sse2.
+    static Vettore nellIntervallo(Vettore v, unsigned char minimo, unsigned char quanti) {
+        const Vettore spostato = _mm256_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
+        return _mm256_cmpgt_epi8(ripeti(static_cast<unsigned char>(0x80 + quanti)), spostato);
+    }
+    static Vettore e(Vettore a, Vettore b) { return _mm256_and_si256(a, b); }
+    static Vettore o(Vettore a, Vettore b) { return _mm256_or_si256(a, b); }
+    static Vettore eNon(Vettore a, Vettore b) { return _mm256_andnot_si256(b, a); }
+    static bool ascii(Vettore v) { return maschera(v) == 0; }
+
+    static Contatore contatore() { return zero(); }
+    static Vettore conta(Vettore contatori, Confronto c) { return _mm256_sub_epi8(contatori, c); }
+    static std::int64_t somma(Vettore contatori) {
+        const Vettore parziali = _mm256_sad_epu8(contatori, zero());
+        const __m128i meta = _mm_add_epi64(_mm256_castsi256_si128(parziali), _mm256_extracti128_si256(parziali, 1));
+        return _mm_cvtsi128_si64(meta) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(meta, meta));
+    }
+
+    // vpshufb looks up within each 128-bit half, hence the table in both.
+    static Vettore tabella16(const std::uint8_t* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static Vettore cerca16(Vettore t, Vettore i) { return _mm256_shuffle_epi8(t, i); }
+    // The 16-bit shifts move bits across bytes only where the masks drop them.
+    static Vettore nibbleAlto(Vettore v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), ripeti(0x0F)); }
+    // A class's bits, whichever is set, as 1.
+    static Vettore contaBit(Vettore contatori, Vettore v, std::uint8_t bit) {
+        return _mm256_add_epi8(contatori, _mm256_min_epu8(_mm256_and_si256(v, ripeti(bit)), ripeti(1)));
+    }
+    // bit is below the sign bit: one signed compare with 0 tells it.
+    static Confronto conBit(Vettore v, std::uint8_t bit) {
+        return _mm256_cmpgt_epi8(_mm256_and_si256(v, ripeti(bit)), zero());
+    }
+    static Confronto conBitDi(Vettore v, Vettore bit) { return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit); }
+
+    static Tabella tabella(const std::uint8_t* p) { return {tabella16(p), tabella16(p + 16)}; }
+    static Vettore indiceTabella(Vettore x, Vettore y) {
+        return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, ripeti(3)), 3),
+                               _mm256_and_si256(_mm256_srli_epi16(y, 3), ripeti(7)));
+    }
+    // An index of 0-31 moved to 0x70-0x8F for the first table (0x80 and up
+    // give 0) and less 16 for the second (the same below 0).
+    static Vettore cercaTabella(const Tabella& t, Vettore i) {
+        return _mm256_or_si256(cerca16(t.basso, _mm256_adds_epu8(i, ripeti(0x70))),
+                               cerca16(t.alto, _mm256_sub_epi8(i, ripeti(16))));
+    }
+    static Vettore bitDi(Vettore y) { return cerca16(tabella16(bitNelByte.data()), _mm256_and_si256(y, ripeti(7))); }
+};
+
+}  // namespace
+}  // namespace lettrino
