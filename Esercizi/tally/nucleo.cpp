@@ -9,7 +9,7 @@ namespace {
 // __builtin_cpu_supports also asks whether the system saves the registers
 // (XGETBV): AVX for AVX2, and the mask and 512-bit state for AVX-512.
 struct Voce {
-    Nucleo nucleo;
+    const Nucleo* nucleo;
     bool (*eseguibile)() noexcept;
 };
 
@@ -28,22 +28,21 @@ bool haAvx512Vbmi() noexcept { return haAvx512() && __builtin_cpu_supports("avx5
 #endif
 
 constexpr Voce voci[] = {
-    {{"portabile", nucleo::contaPortabile, nucleo::contaCaratteriPortabile, nucleo::primoForseSpazioPortabile}, sempre},
+    {&nucleo::portabile, sempre},
 #if LETTRINO_NUCLEO_SSE2
-    {{"sse2", nucleo::contaSse2, nucleo::contaCaratteriSse2, nucleo::primoForseSpazioSse2}, sempre},  // x86-64
+    {&nucleo::sse2, sempre},  // x86-64
 #endif
 #if LETTRINO_NUCLEO_AVX2
-    {{"avx2", nucleo::contaAvx2, nucleo::contaCaratteriAvx2, nucleo::primoForseSpazioAvx2}, haAvx2},
+    {&nucleo::avx2, haAvx2},
 #endif
 #if LETTRINO_NUCLEO_AVX512
-    {{"avx512", nucleo::contaAvx512, nucleo::contaCaratteriAvx512, nucleo::primoForseSpazioAvx512}, haAvx512},
+    {&nucleo::avx512, haAvx512},
 #endif
 #if LETTRINO_NUCLEO_AVX512VBMI
-    {{"avx512vbmi", nucleo::contaAvx512Vbmi, nucleo::contaCaratteriAvx512Vbmi, nucleo::primoForseSpazioAvx512Vbmi},
-     haAvx512Vbmi},
+    {&nucleo::avx512vbmi, haAvx512Vbmi},
 #endif
 #if LETTRINO_NUCLEO_NEON
-    {{"neon", nucleo::contaNeon, nucleo::contaCaratteriNeon, nucleo::primoForseSpazioNeon}, sempre},  // AArch64
+    {&nucleo::neon, sempre},  // AArch64
 #endif
 };
 constexpr std::size_t quanteVoci = sizeof(voci) / sizeof(voci[0]);
@@ -55,7 +54,7 @@ struct Elenco {
 
 Elenco elenca() noexcept {
     Elenco fatto{};
-    for (std::size_t i = 0; i < quanteVoci; ++i) fatto.nuclei[i] = voci[i].nucleo;
+    for (std::size_t i = 0; i < quanteVoci; ++i) fatto.nuclei[i] = *voci[i].nucleo;
     while (fatto.eseguibili < quanteVoci && voci[fatto.eseguibili].eseguibile()) ++fatto.eseguibili;
     return fatto;
 }

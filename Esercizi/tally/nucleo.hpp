@@ -29,31 +29,16 @@ std::span<const Nucleo> nucleiEseguibili() noexcept;
 // or not.
 std::span<const Nucleo> nucleiNoti() noexcept;
 
+// Each kernel file's one export, which the dispatcher lists: only those of
+// this build are defined.
 namespace nucleo {
 
-Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept;
-
-Conteggio contaSse2(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriSse2(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept;
-
-Conteggio contaAvx2(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriAvx2(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioAvx2(const unsigned char* p, std::size_t n) noexcept;
-
-Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept;
-
-Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept;
-
-Conteggio contaNeon(const unsigned char* p, std::size_t n) noexcept;
-std::size_t contaCaratteriNeon(const unsigned char* p, std::size_t n) noexcept;
-std::size_t primoForseSpazioNeon(const unsigned char* p, std::size_t n) noexcept;
+extern const Nucleo portabile;
+extern const Nucleo sse2;
+extern const Nucleo avx2;
+extern const Nucleo avx512;
+extern const Nucleo avx512vbmi;
+extern const Nucleo neon;
 
 }  // namespace nucleo
 }  // namespace lettrino

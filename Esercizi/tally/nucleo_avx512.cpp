@@ -3,23 +3,12 @@
 
 #if defined(__x86_64__)
 
-#include "caratteri_vettoriale.hpp"
-#include "conta_vettoriale.hpp"
-#include "nucleo.hpp"
+#include "nucleo_vettoriale.hpp"
 #include "simd_avx512.hpp"
-#include "spazi_vettoriale.hpp"
 
 namespace lettrino::nucleo {
 
-Conteggio contaAvx512(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Avx512<false>>(p, n); }
-
-std::size_t contaCaratteriAvx512(const unsigned char* p, std::size_t n) noexcept {
-    return contaCaratteriVettoriale<Avx512<false>>(p, n);
-}
-
-std::size_t primoForseSpazioAvx512(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazioVettoriale<Avx512<false>>(p, n);
-}
+constexpr Nucleo avx512 = nucleoVettoriale<Avx512<false>>("avx512");
 
 }  // namespace lettrino::nucleo
 

@@ -3,25 +3,12 @@
 
 #if defined(__x86_64__)
 
-#include "caratteri_vettoriale.hpp"
-#include "conta_vettoriale.hpp"
-#include "nucleo.hpp"
+#include "nucleo_vettoriale.hpp"
 #include "simd_avx512.hpp"
-#include "spazi_vettoriale.hpp"
 
 namespace lettrino::nucleo {
 
-Conteggio contaAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
-    return contaVettoriale<Avx512<true>>(p, n);
-}
-
-std::size_t contaCaratteriAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
-    return contaCaratteriVettoriale<Avx512<true>>(p, n);
-}
-
-std::size_t primoForseSpazioAvx512Vbmi(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazioVettoriale<Avx512<true>>(p, n);
-}
+constexpr Nucleo avx512vbmi = nucleoVettoriale<Avx512<true>>("avx512vbmi");
 
 }  // namespace lettrino::nucleo
 

@@ -3,23 +3,12 @@
 
 #if defined(__aarch64__)
 
-#include "caratteri_vettoriale.hpp"
-#include "conta_vettoriale.hpp"
-#include "nucleo.hpp"
+#include "nucleo_vettoriale.hpp"
 #include "simd_neon.hpp"
-#include "spazi_vettoriale.hpp"
 
 namespace lettrino::nucleo {
 
-Conteggio contaNeon(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Neon>(p, n); }
-
-std::size_t contaCaratteriNeon(const unsigned char* p, std::size_t n) noexcept {
-    return contaCaratteriVettoriale<Neon>(p, n);
-}
-
-std::size_t primoForseSpazioNeon(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazioVettoriale<Neon>(p, n);
-}
+constexpr Nucleo neon = nucleoVettoriale<Neon>("neon");
 
 }  // namespace lettrino::nucleo
 

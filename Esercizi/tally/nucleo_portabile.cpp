@@ -108,8 +108,6 @@ inline bool consonanteDaTesta(const unsigned char* p) {
     return consonanteDaTesta4(p);
 }
 
-}  // namespace
-
 // A 64-byte block at a time: the pair tables for each word, and the leads
 // of three and four bytes looked up one by one. A block of ASCII alone, as
 // most of the text in many languages, needs no masks.
@@ -183,5 +181,9 @@ std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noe
     }
     return i + primoForseSpazio(p + i, n - i);
 }
+
+}  // namespace
+
+constexpr Nucleo portabile = {"portabile", contaPortabile, contaCaratteriPortabile, primoForseSpazioPortabile};
 
 }  // namespace lettrino::nucleo

@@ -2,23 +2,12 @@
 
 #if defined(__x86_64__)
 
-#include "caratteri_vettoriale.hpp"
-#include "conta_vettoriale.hpp"
-#include "nucleo.hpp"
+#include "nucleo_vettoriale.hpp"
 #include "simd_sse2.hpp"
-#include "spazi_vettoriale.hpp"
 
 namespace lettrino::nucleo {
 
-Conteggio contaSse2(const unsigned char* p, std::size_t n) noexcept { return contaVettoriale<Sse2>(p, n); }
-
-std::size_t contaCaratteriSse2(const unsigned char* p, std::size_t n) noexcept {
-    return contaCaratteriVettoriale<Sse2>(p, n);
-}
-
-std::size_t primoForseSpazioSse2(const unsigned char* p, std::size_t n) noexcept {
-    return primoForseSpazioVettoriale<Sse2>(p, n);
-}
+constexpr Nucleo sse2 = nucleoVettoriale<Sse2>("sse2");
 
 }  // namespace lettrino::nucleo
 

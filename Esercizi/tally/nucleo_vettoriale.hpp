@@ -1,0 +1,19 @@
+#pragma once
+
+// The vector kernels over one V as a Nucleo: what each kernel file exports.
+
+#include "caratteri_vettoriale.hpp"
+#include "conta_vettoriale.hpp"
+#include "nucleo.hpp"
+#include "spazi_vettoriale.hpp"
+
+namespace lettrino {
+namespace {  // internal linkage: see vettori.hpp
+
+template <class V>
+constexpr Nucleo nucleoVettoriale(const char* nome) {
+    return {nome, contaVettoriale<V>, contaCaratteriVettoriale<V>, primoForseSpazioVettoriale<V>};
+}
+
+}  // namespace
+}  // namespace lettrino
