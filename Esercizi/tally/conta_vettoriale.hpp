@@ -61,19 +61,20 @@ template <class V>
 }
 
 // The consonants among at most pochi sequences of quali that the last window
-// left, in the vector v at q (uno at q + 1; tre its three-byte leads): one
+// left, in the vector v at q (secondi at q + 1; testeTre its three-byte leads): one
 // at a time, in scalar registers, and with permutaByte those of two bytes by
 // the table of them all (lettereDue).
 template <class V>
-[[gnu::always_inline]] inline int consonantiPocheRimaste(const unsigned char* q, Bit quali, typename V::Confronto tre,
-                                                         typename V::Vettore v, typename V::Vettore uno) {
+[[gnu::always_inline]] inline int consonantiPocheRimaste(const unsigned char* q, Bit quali,
+                                                         typename V::Confronto testeTre, typename V::Vettore v,
+                                                         typename V::Vettore secondi) {
     static_assert(!V::permutaByte || V::registri >= 32,
                   "the table of all two-byte sequences takes four vector registers");
     int consonanti = 0;
     auto restanti = static_cast<typename V::Maschera>(quali);
     if constexpr (V::permutaByte) {
-        const Bit diDue = quali & ~Bit{V::maschera(tre)};
-        if (diDue != 0) consonanti += quantiBit(Bit{V::maschera(lettereDue<V>(v, uno))} & diDue);
+        const Bit diDue = quali & ~Bit{V::maschera(testeTre)};
+        if (diDue != 0) consonanti += quantiBit(Bit{V::maschera(lettereDue<V>(v, secondi))} & diDue);
         restanti = static_cast<typename V::Maschera>(quali & ~diDue);
         if (restanti == 0) return consonanti;
     }
@@ -88,11 +89,11 @@ template <class V>
     int consonanti = 0;
     if constexpr (conFinestre<V>) {
         const auto v = V::carica(q);
-        const auto uno = V::carica(q + 1);
-        const auto due = V::carica(q + 2);
+        const auto secondi = V::carica(q + 1);
+        const auto terzi = V::carica(q + 2);
         for (Bit resto = quali; resto != 0;) {
             f = apriFinestra<V>(q + __builtin_ctzll(resto));
-            const Trovate<V> t = inFinestra(f, v, uno, due);
+            const Trovate<V> t = inFinestra(f, v, secondi, terzi);
             consonanti += quantiBit(V::maschera(t.lettere) & resto);
             resto &= ~Bit{V::maschera(t.dentro)};
         }
@@ -121,15 +122,15 @@ template <class V>
     std::int64_t consonanti = 0;
     if constexpr (conFinestre<V>) {
         const auto v = V::carica(q);
-        const auto uno = V::carica(q + 1);
-        const auto due = V::carica(q + 2);
-        const auto tre = V::carica(q + 3);
+        const auto secondi = V::carica(q + 1);
+        const auto terzi = V::carica(q + 2);
+        const auto quarti = V::carica(q + 3);
         for (bool aperta = f.lunghezza != 0; quali != 0; aperta = false) {
             if (!aperta) {
                 if (quantiBit(quali) <= pochi) break;
                 f = apriFinestraQuattro<V>(q + __builtin_ctzll(quali));
             }
-            const Trovate<V> t = inFinestraQuattro(f, v, uno, due, tre);
+            const Trovate<V> t = inFinestraQuattro(f, v, secondi, terzi, quarti);
             consonanti += quantiBit(Bit{V::maschera(t.lettere)} & quali);
             quali &= ~Bit{V::maschera(t.dentro)};
         }
@@ -143,7 +144,7 @@ template <class V>
 
 // ---- The steps of a vector beyond ASCII
 
-// The sequences of two and three bytes of the vector v (uno the vector
+// The sequences of two and three bytes of the vector v (secondi the vector
 // after it; seguite the leads followed by the continuation bytes of their
 // length, as far as one vector tells it) that need a lookup. Those of leads
 // that start a letter whenever their sequence is well formed need none:
@@ -152,9 +153,10 @@ template <class V>
 // no letter ever.
 template <class V>
 [[gnu::always_inline]] inline typename V::Confronto daCercare(const Teste<V>& teste, typename V::Vettore v,
-                                                              typename V::Vettore uno, typename V::Confronto seguite,
+                                                              typename V::Vettore secondi,
+                                                              typename V::Confronto seguite,
                                                               typename V::Contatore& oltreAscii) {
-    const auto ribaltate = eccezioni<V>(v, uno);
+    const auto ribaltate = eccezioni<V>(v, secondi);
     const auto sempre = V::eNon(teste.sempre, ribaltate);
     oltreAscii = V::conta(oltreAscii, V::e(sempre, seguite));
     auto escluse = sempre;
@@ -163,7 +165,7 @@ template <class V>
 }
 
 // Adds to altre the consonants among the sequences r of the vector v at q
-// (uno at q + 1) that the window left: where V has windows, one at a time
+// (secondi at q + 1) that the window left: where V has windows, one at a time
 // if they are few, after the punctuation window has had them, else by new
 // windows; one at a time without. nienteTrovato: the window took none of
 // them, and is dropped, so that text without one (random bytes) skips the
@@ -171,14 +173,14 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void contaFuoriFinestra(const unsigned char* q, Bit r, bool nienteTrovato,
                                                       const Teste<V>& teste, typename V::Vettore v,
-                                                      typename V::Vettore uno, Finestra<V>& finestra,
+                                                      typename V::Vettore secondi, Finestra<V>& finestra,
                                                       std::int64_t& altre) {
     if (nienteTrovato) finestra.lunghezza = 0;
     if (conFinestre<V> && quantiBit(r) <= pochi) {
         // A few, with no window to open, as random bytes have them: looked up here, they
         // leave the vectors where a call on CPUs with 16 vector registers would spill them.
-        const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, uno, altre);
-        if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, uno);
+        const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, secondi, altre);
+        if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, secondi);
     } else if constexpr (V::registri < 32) {
         altre += consonantiRimasteFuori<V>(q, r, finestra);
     } else {
@@ -221,26 +223,26 @@ template <class V>
             const Teste<V> teste = classifica<V>(v, vocali, lettere);
             if (V::ascii(v)) continue;
             ascii = false;
-            const auto uno = V::carica(q + 1);
-            const auto due = V::carica(q + 2);
-            const auto seguito = V::nellIntervallo(uno, 0x80, 0x40);
-            const auto seguitoDue = V::e(seguito, V::nellIntervallo(due, 0x80, 0x40));
+            const auto secondi = V::carica(q + 1);
+            const auto terzi = V::carica(q + 2);
+            const auto seguito = V::nellIntervallo(secondi, 0x80, 0x40);
+            const auto seguitoDue = V::e(seguito, V::nellIntervallo(terzi, 0x80, 0x40));
             // Leads followed by the continuation bytes of their length, as far as one vector tells it.
             const auto seguite = V::o(seguitoDue, V::eNon(seguito, teste.tre));
-            const auto quali = daCercare<V>(teste, v, uno, seguite, oltreAscii);
+            const auto quali = daCercare<V>(teste, v, secondi, seguite, oltreAscii);
             const Bit qualiBit = V::maschera(quali);
             const Bit quattro = V::maschera(V::e(teste.quattro, seguitoDue));
             auto resto = quali;
             if constexpr (conFinestre<V>) {
                 if (finestra.lunghezza != 0) {  // even with no sequence to look up: a branch text would miss
-                    const Trovate<V> t = inFinestra(finestra, v, uno, due);
+                    const Trovate<V> t = inFinestra(finestra, v, secondi, terzi);
                     oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
                     resto = V::eNon(quali, t.dentro);
                 }
             }
             const Bit r = V::maschera(resto);
             if ((r | quattro) == 0) continue;
-            if (r != 0) contaFuoriFinestra<V>(q, r, r == qualiBit, teste, v, uno, finestra, altre);
+            if (r != 0) contaFuoriFinestra<V>(q, r, r == qualiBit, teste, v, secondi, finestra, altre);
             if (quattro != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
         }
         i += byteBlocco;

@@ -139,29 +139,29 @@ constexpr auto tabellaPunteggiatura = [] {
     return t;
 }();
 
-// The sequences of the vector v (uno and due the vectors after it) in the
+// The sequences of the vector v (secondi and terzi the vectors after it) in the
 // punctuation window, whose Tabella is tabella.
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inPunteggiatura(const typename V::Tabella& tabella, typename V::Vettore v,
-                                                         typename V::Vettore uno, typename V::Vettore due) {
-    const auto dentro = V::o(V::e(V::uguale(v, testaPunteggiaturaCjk), V::uguale(uno, secondoPunteggiaturaCjk)),
-                             V::e(V::uguale(v, testaFormeAmpie), V::uguale(uno, secondoFormeAmpie)));
-    return {dentro, V::e(dentro, inTabella<V>(tabella, uno, due))};
+                                                         typename V::Vettore secondi, typename V::Vettore terzi) {
+    const auto dentro = V::o(V::e(V::uguale(v, testaPunteggiaturaCjk), V::uguale(secondi, secondoPunteggiaturaCjk)),
+                             V::e(V::uguale(v, testaFormeAmpie), V::uguale(secondi, secondoFormeAmpie)));
+    return {dentro, V::e(dentro, inTabella<V>(tabella, secondi, terzi))};
 }
 
 // Where no window is open, the few sequences of quali in the vector v at q
-// (uno at q + 1) open the punctuation window if it holds any of them. Adds
+// (secondi at q + 1) open the punctuation window if it holds any of them. Adds
 // the consonants it holds to altre, and gives the rest.
 template <class V>
 [[gnu::always_inline]] inline Bit dopoPunteggiatura(const unsigned char* q, Bit quali, Finestra<V>& f,
-                                                    typename V::Vettore v, typename V::Vettore uno,
+                                                    typename V::Vettore v, typename V::Vettore secondi,
                                                     std::int64_t& altre) {
     if constexpr (finestraPunteggiatura<V>) {
         if (f.lunghezza != 0) return quali;
         const Bit testeCjk = V::maschera(V::o(V::uguale(v, testaPunteggiaturaCjk), V::uguale(v, testaFormeAmpie)));
         if ((testeCjk & quali) == 0) return quali;
         const auto tabella = V::tabella(tabellaPunteggiatura<V>.data());
-        const Trovate<V> t = inPunteggiatura<V>(tabella, v, uno, V::carica(q + 2));
+        const Trovate<V> t = inPunteggiatura<V>(tabella, v, secondi, V::carica(q + 2));
         const Bit dentro = Bit{V::maschera(t.dentro)} & quali;
         if (dentro == 0) return quali;
         f = {.lunghezza = 3, .punteggiatura = true, .tabella = tabella};
@@ -173,31 +173,31 @@ template <class V>
 
 // ---- Lookups in a window
 
-// The sequences of the vector v (uno and due the vectors after it) in the
+// The sequences of the vector v (secondi and terzi the vectors after it) in the
 // window f.
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
-                                                    typename V::Vettore uno, typename V::Vettore due) {
+                                                    typename V::Vettore secondi, typename V::Vettore terzi) {
     if (f.lunghezza == 2) {
         const auto dentro = V::ugualiSotto(v, primiFinestra<V>, f.testa);
-        return {dentro, V::e(dentro, inTabella<V>(f.tabella, v, uno))};
+        return {dentro, V::e(dentro, inTabella<V>(f.tabella, v, secondi))};
     }
     if constexpr (finestraPunteggiatura<V>) {
-        if (f.punteggiatura) return inPunteggiatura<V>(f.tabella, v, uno, due);
+        if (f.punteggiatura) return inPunteggiatura<V>(f.tabella, v, secondi, terzi);
     }
-    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, primiFinestra<V>, f.secondo));
-    return {dentro, V::e(dentro, inTabella<V>(f.tabella, uno, due))};
+    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(secondi, primiFinestra<V>, f.secondo));
+    return {dentro, V::e(dentro, inTabella<V>(f.tabella, secondi, terzi))};
 }
 
-// The same for a four-byte window, tre the vector after due, of sequences
+// The same for a four-byte window, quarti the vector after terzi, of sequences
 // known to be well formed.
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> inFinestraQuattro(const Finestra<V>& f, typename V::Vettore v,
-                                                           typename V::Vettore uno, typename V::Vettore due,
-                                                           typename V::Vettore tre) {
-    const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(uno, 0xFF, f.secondo)),
-                             V::ugualiSotto(due, primiFinestra<V>, f.terzo));
-    return {dentro, V::e(dentro, inTabella<V>(f.tabella, due, tre))};
+                                                           typename V::Vettore secondi, typename V::Vettore terzi,
+                                                           typename V::Vettore quarti) {
+    const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(secondi, 0xFF, f.secondo)),
+                             V::ugualiSotto(terzi, primiFinestra<V>, f.terzo));
+    return {dentro, V::e(dentro, inTabella<V>(f.tabella, terzi, quarti))};
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ constexpr bool eLettera(char32_t c) {
     if (c >= tabella::fineLettere) return false;
     const char32_t blocco = indiceBlocchi[c / tabella::puntiPerBlocco];
     const char32_t dentro = c % tabella::puntiPerBlocco;
-    const std::uint64_t parola = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + dentro / 64];
-    return ((parola >> (dentro % 64)) & 1U) != 0;
+    const std::uint64_t bit = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + dentro / 64];
+    return ((bit >> (dentro % 64)) & 1U) != 0;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The portable kernels, for any CPU: eight bytes at a time in 64-bit words
-// (parole64.hpp). Tables of byte pairs class the ASCII bytes of every word
+// (otto_byte.hpp). Tables of byte pairs class the ASCII bytes of every word
 // and its two-byte sequences; the leads of longer ones are looked up one by
 // one, with no walk over the bytes between.
 
 #include "nucleo.hpp"
-#include "parole64.hpp"
+#include "otto_byte.hpp"
 #include "scalare.hpp"
 #include "spazi.hpp"
 
@@ -12,11 +12,11 @@ namespace lettrino::nucleo {
 
 namespace {
 
-constexpr std::size_t byteParola = sizeof(Parola);
+constexpr std::size_t larghezza = sizeof(OttoByte);  // bytes at a time
 
 // Lead bytes C2-FF, and E0-FF, from a word and its low seven bits.
-constexpr Parola teste(Parola w, Parola bassi) { return almeno7(bassi, 0x42) & w; }
-constexpr Parola testeLunghe(Parola w, Parola bassi) { return almeno7(bassi, 0x60) & w; }
+constexpr OttoByte teste(OttoByte w, OttoByte bassi) { return almeno7(bassi, 0x42) & w; }
+constexpr OttoByte testeLunghe(OttoByte w, OttoByte bassi) { return almeno7(bassi, 0x60) & w; }
 
 // Tables indexed by two bytes b0 b1 as b0 | b1 << 8, holding the vowels in
 // the low nibble and 16 for each letter. Four lookups class a word in fewer
@@ -58,15 +58,15 @@ inline unsigned coppia(const unsigned char* p) { return p[0] | (p[1] << 8U); }
 // 8: a byte adds at most one letter).
 inline unsigned classiPari(const unsigned char* p) {
     unsigned classi = 0;
-    for (std::size_t k = 0; k < byteParola; k += 2) classi += classiCoppie[coppia(p + k)];
+    for (std::size_t k = 0; k < larghezza; k += 2) classi += classiCoppie[coppia(p + k)];
     return classi;
 }
 
 // Those of all eight bytes: also the two-byte letters at odd bytes, the
 // last of which ends in the next word.
-inline unsigned classiParola(const unsigned char* p) {
+inline unsigned classiOtto(const unsigned char* p) {
     unsigned classi = classiPari(p);
-    for (std::size_t k = 1; k < byteParola; k += 2) classi += lettereDiDue[coppia(p + k)];
+    for (std::size_t k = 1; k < larghezza; k += 2) classi += lettereDiDue[coppia(p + k)];
     return classi;
 }
 
@@ -91,8 +91,8 @@ constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
     Tavola<std::uint64_t, chiaveTre + 1> t;
     for (unsigned testa = 0; testa < 16; ++testa) {
         for (unsigned secondo = 0; secondo < 64; ++secondo) {
-            const unsigned parola = (testa << 6U) | secondo;
-            t[testa | (secondo << 8U)] = parola < 0x800 / 64 ? 0 : lettereBmp[parola];
+            const unsigned indice = (testa << 6U) | secondo;
+            t[testa | (secondo << 8U)] = indice < 0x800 / 64 ? 0 : lettereBmp[indice];
         }
     }
     return t;
@@ -112,7 +112,7 @@ inline bool consonanteDaTesta(const unsigned char* p) {
 // of three and four bytes looked up one by one. A block of ASCII alone, as
 // most of the text in many languages, needs no masks.
 Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t byteBlocco = 8 * byteParola;
+    constexpr std::size_t byteBlocco = 8 * larghezza;
     constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
     std::int64_t consonanti = 0;      // those of the leads looked up one by one
     ConteggioCoppie coppie;
@@ -120,18 +120,18 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
     for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
         // One branch a block: one a word, or a loop up to the first word
         // that is not ASCII, missed more often.
-        Parola unione = 0;
-        for (std::size_t k = 0; k < byteBlocco; k += byteParola) unione |= carica64(p + i + k);
+        OttoByte unione = 0;
+        for (std::size_t k = 0; k < byteBlocco; k += larghezza) unione |= carica64(p + i + k);
         if ((unione & alti) == 0) {
-            for (std::size_t k = 0; k < byteBlocco; k += byteParola) coppie.aggiungi(classiPari(p + i + k));
+            for (std::size_t k = 0; k < byteBlocco; k += larghezza) coppie.aggiungi(classiPari(p + i + k));
             continue;
         }
         // The leads of three and four bytes in a loop over the block rather
         // than over each word, whose end a branch would miss.
         std::uint64_t altre = 0;
-        for (std::size_t k = 0; k < byteBlocco; k += byteParola) {
-            coppie.aggiungi(classiParola(p + i + k));
-            const Parola w = carica64(p + i + k);
+        for (std::size_t k = 0; k < byteBlocco; k += larghezza) {
+            coppie.aggiungi(classiOtto(p + i + k));
+            const OttoByte w = carica64(p + i + k);
             altre |= std::uint64_t{bitDeiByte(testeLunghe(w, w & ~alti))} << k;
         }
         for (; altre != 0; altre &= altre - 1) {
@@ -147,21 +147,21 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
     constexpr std::size_t oltre = 2;
     std::size_t uniti = 0;  // bytes that are no character of their own
     std::size_t i = 0;
-    for (; i + byteParola + oltre <= n; i += byteParola) {
-        const Parola w = carica64(p + i);
-        const Parola bassi = w & ~alti;
-        const Parola t = teste(w, bassi);
+    for (; i + larghezza + oltre <= n; i += larghezza) {
+        const OttoByte w = carica64(p + i);
+        const OttoByte bassi = w & ~alti;
+        const OttoByte t = teste(w, bassi);
         if (t == 0) continue;
         // Leads C2-DF, and E1-EC and EE-EF, need continuation bytes only;
         // E0, ED and F0-F4 also limit their second byte.
-        const Parola due = tra7(bassi, 0x42, 0x1E) & t;
-        const Parola tre = (tra7(bassi, 0x61, 0x0C) | tra7(bassi, 0x6E, 2)) & t;
-        const Parola seguito = continuazioni(carica64(p + i + 1));
+        const OttoByte due = tra7(bassi, 0x42, 0x1E) & t;
+        const OttoByte tre = (tra7(bassi, 0x61, 0x0C) | tra7(bassi, 0x6E, 2)) & t;
+        const OttoByte seguito = continuazioni(carica64(p + i + 1));
         uniti += static_cast<std::size_t>(std::popcount(due & seguito));
         if (tre != 0) {
             uniti += 2 * static_cast<std::size_t>(std::popcount(tre & seguito & continuazioni(carica64(p + i + 2))));
         }
-        for (Parola altri = t & ~(due | tre); altri != 0; altri &= altri - 1) {
+        for (OttoByte altri = t & ~(due | tre); altri != 0; altri &= altri - 1) {
             const std::size_t j = i + primoByte(altri);
             uniti += decodifica(p + j, n - j).lunghezza - 1U;
         }
@@ -171,12 +171,12 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
 
 std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
     std::size_t i = 0;
-    for (; i + byteParola <= n; i += byteParola) {
-        const Parola w = carica64(p + i);
-        const Parola bassi = w & ~alti;
+    for (; i + larghezza <= n; i += larghezza) {
+        const OttoByte w = carica64(p + i);
+        const OttoByte bassi = w & ~alti;
         // 09-0D and 20; C2 and E1-E3
-        const Parola forse = ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
-                             ((uguali7(bassi, 0x42) | tra7(bassi, 0x61, 3)) & w & alti);
+        const OttoByte forse = ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
+                               ((uguali7(bassi, 0x42) | tra7(bassi, 0x61, 3)) & w & alti);
         if (forse != 0) return i + primoByte(forse);
     }
     return i + primoForseSpazio(p + i, n - i);

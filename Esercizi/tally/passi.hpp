@@ -71,7 +71,7 @@ template <class V>
 template <class V>
 constexpr bool eccezioniDiMai = V::permutaByte;
 
-// The leads of v whose kind in Teste the bytes after them, at uno, overturn:
+// The leads of v whose kind in Teste the bytes after them, at secondi, overturn:
 // where classifica takes a lead for one of letters always, the hexagrams,
 // which are not (see esagrammi); with eccezioniDiMai, also E2 80, never a
 // letter (see testaPunteggiatura), by the second byte each lead would need
@@ -79,11 +79,11 @@ constexpr bool eccezioniDiMai = V::permutaByte;
 // get garbage or 0, which the lead kinds eccezioni is used with, or a second
 // byte that is no continuation, make harmless).
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto eccezioni(typename V::Vettore v, typename V::Vettore uno) {
+[[gnu::always_inline]] inline typename V::Confronto eccezioni(typename V::Vettore v, typename V::Vettore secondi) {
     if constexpr (eccezioniDiMai<V>) {
-        return V::uguali(uno, V::cerca64(V::carica(secondiEccezionali.data()), v));
+        return V::uguali(secondi, V::cerca64(V::carica(secondiEccezionali.data()), v));
     } else if constexpr (V::cercaByte) {
-        return esagrammi<V>(v, uno);
+        return esagrammi<V>(v, secondi);
     } else {
         return V::nessuno();  // classificaPerConfronti takes no lead for one of letters always
     }
@@ -98,20 +98,20 @@ template <class V>
 }
 
 // With permutaByte, byte by byte, whether a two-byte sequence of lead v and
-// second byte uno is a letter, by a lookup of all of them: the 256 bytes of
+// second byte secondi is a letter, by a lookup of all of them: the 256 bytes of
 // the letters of U+0000-U+07FF, 32 rows of 64 code points, in two Tabelle.
 // Random bytes, whose sequences no window holds, need no lookups one at a
 // time for those.
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto lettereDue(typename V::Vettore v, typename V::Vettore uno) {
+[[gnu::always_inline]] inline typename V::Confronto lettereDue(typename V::Vettore v, typename V::Vettore secondi) {
     static_assert(V::byteTabella == 128 &&
                   std::endian::native == std::endian::little);  // a row's bytes, the first lowest
     const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
-    const auto indici = V::indiceTabella(v, uno);
+    const auto indici = V::indiceTabella(v, secondi);
     const auto primi = V::cercaTabella(V::tabella(bmp), indici);
     const auto ultimi = V::cercaTabella(V::tabella(bmp + 128), indici);
     const auto daD0 = V::conBit(v, 0x10);  // rows 16-31
-    return V::conBitDi(V::scegli(daD0, primi, ultimi), V::bitDi(uno));
+    return V::conBitDi(V::scegli(daD0, primi, ultimi), V::bitDi(secondi));
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ constexpr ClassiAscii classiAscii = calcolaClassiAscii();
 // give the word and whose last byte the bit; the vector kernels' windows
 // load runs of it.
 constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
-    Tavola<std::uint64_t, 1024> parole;
-    for (std::size_t w = 0; w < parole.size(); ++w) {
+    Tavola<std::uint64_t, 1024> bmp;
+    for (std::size_t w = 0; w < bmp.size(); ++w) {
         const auto base = static_cast<char32_t>(w * 64);
         const char32_t blocco = indiceBlocchi[base / tabella::puntiPerBlocco];
-        parole[w] = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
+        bmp[w] = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
     }
-    return parole;
+    return bmp;
 }
 alignas(64) constexpr Tavola<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
 
@@ -108,9 +108,9 @@ inline bool consonanteDaTesta4(const unsigned char* p) {
         return continuazione(b1) && lettera;
     }
     if (b0 < 0xF0) {
-        const std::uint32_t parola = ((b0 & 0x0FU) << 6U) | (b1 & 0x3FU);
-        const bool ben = (w & 0xC0C000U) == 0x808000U && parola >= 0x800 / 64;  // continuations, not overlong
-        const bool lettera = ((lettereBmp[parola] >> (b2 & 0x3FU)) & 1U) != 0;
+        const std::uint32_t indice = ((b0 & 0x0FU) << 6U) | (b1 & 0x3FU);
+        const bool ben = (w & 0xC0C000U) == 0x808000U && indice >= 0x800 / 64;  // continuations, not overlong
+        const bool lettera = ((lettereBmp[indice] >> (b2 & 0x3FU)) & 1U) != 0;
         return ben && lettera;
     }
     // F0-F4, and the leads that start nothing

@@ -84,6 +84,10 @@
 //   destra16(v, n)       each 16-bit lane of v shifted right by n
 //   scegli(c, a, b)      b where c is set, else a
 //
+// The steps and the algorithms name a vector of text v, and secondi, terzi
+// and quarti the vectors 1, 2 and 3 bytes after it: byte k of each is the
+// second, third and fourth byte of a sequence that starts at byte k of v.
+//
 // Every function here, and every one that a kernel's file instantiates, has
 // internal linkage, with compiler builtins instead of <bit> and <algorithm>:
 // an inline function of external linkage compiled for AVX2 could be the one
@@ -148,8 +152,8 @@ static_assert(tuttiLettere(testaIdeogrammi, 0x80, secondoEsagrammi - 0x80) &&
               !tuttiLettere(testaIdeogrammi, secondoEsagrammi, 1));
 
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto esagrammi(typename V::Vettore v, typename V::Vettore uno) {
-    return V::e(V::uguale(v, testaIdeogrammi), V::uguale(uno, secondoEsagrammi));
+[[gnu::always_inline]] inline typename V::Confronto esagrammi(typename V::Vettore v, typename V::Vettore secondi) {
+    return V::e(V::uguale(v, testaIdeogrammi), V::uguale(secondi, secondoEsagrammi));
 }
 
 // E2 80 starts the general punctuation (dashes, quotes, the joiners of the

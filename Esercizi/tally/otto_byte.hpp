@@ -13,15 +13,15 @@
 namespace lettrino {
 namespace {  // internal linkage: see utf8.hpp
 
-using Parola = std::uint64_t;
+using OttoByte = std::uint64_t;
 
-constexpr Parola ogniByte(unsigned char b) { return Parola{b} * 0x0101010101010101U; }
-constexpr Parola alti = ogniByte(0x80);
+constexpr OttoByte ogniByte(unsigned char b) { return OttoByte{b} * 0x0101010101010101U; }
+constexpr OttoByte alti = ogniByte(0x80);
 
 // The bytes at p, the first in the lowest byte whatever the byte order, so
 // that a byte's place in the word is its place in the text.
-inline Parola carica64(const unsigned char* p) {
-    Parola w;
+inline OttoByte carica64(const unsigned char* p) {
+    OttoByte w;
     std::memcpy(&w, p, sizeof w);
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
@@ -29,24 +29,24 @@ inline Parola carica64(const unsigned char* p) {
 
 // Bytes whose low seven bits (bassi, the word with its high bits cleared)
 // are b, and are in [minimo, minimo + quanti).
-constexpr Parola uguali7(Parola bassi, unsigned char b) { return ~((bassi ^ ogniByte(b)) + ogniByte(0x7F)) & alti; }
-constexpr Parola almeno7(Parola bassi, unsigned char minimo) {
+constexpr OttoByte uguali7(OttoByte bassi, unsigned char b) { return ~((bassi ^ ogniByte(b)) + ogniByte(0x7F)) & alti; }
+constexpr OttoByte almeno7(OttoByte bassi, unsigned char minimo) {
     return (bassi + ogniByte(static_cast<unsigned char>(0x80 - minimo))) & alti;
 }
-constexpr Parola tra7(Parola bassi, unsigned char minimo, unsigned char quanti) {
+constexpr OttoByte tra7(OttoByte bassi, unsigned char minimo, unsigned char quanti) {
     return almeno7(bassi, minimo) & ~almeno7(bassi, static_cast<unsigned char>(minimo + quanti));
 }
 
 // Continuation bytes 80-BF: the high bit without the next one.
-constexpr Parola continuazioni(Parola w) { return w & ~(w << 1U) & alti; }
+constexpr OttoByte continuazioni(OttoByte w) { return w & ~(w << 1U) & alti; }
 
 // The byte of the lowest mask bit.
-constexpr unsigned primoByte(Parola maschera) { return static_cast<unsigned>(std::countr_zero(maschera)) / 8U; }
+constexpr unsigned primoByte(OttoByte maschera) { return static_cast<unsigned>(std::countr_zero(maschera)) / 8U; }
 
 // A mask's bits, one per byte, side by side in the low 8 bits: the
 // multiplier moves the bit of byte j to bit 56 + j, and its other products
 // fall on bits of their own, so nothing carries.
-constexpr unsigned bitDeiByte(Parola maschera) {
+constexpr unsigned bitDeiByte(OttoByte maschera) {
     return static_cast<unsigned>(((maschera >> 7U) * 0x0102040810204080U) >> 56U);
 }
 
