@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "nucleo.hpp"
+#include "spazi.hpp"
 
 namespace lettrino {
 
@@ -71,7 +72,7 @@ enum class Spazio { no, si, forse };
 constexpr Spazio spazioIn(const unsigned char* p, std::size_t n, bool finita) {
     const unsigned char b = p[0];
     if (b < 0x80) return eSpazioAscii(b) ? Spazio::si : Spazio::no;
-    if (b != 0xC2 && (b < 0xE1 || b > 0xE3)) return Spazio::no;
+    if (!forseSpazio(b)) return Spazio::no;
     if (n < (b == 0xC2 ? 2U : 3U)) return finita ? Spazio::no : Spazio::forse;  // cut short by the end: malformed
     const unsigned char s = p[1];
     bool spazio = false;
@@ -89,8 +90,6 @@ constexpr Spazio spazioIn(const unsigned char* p, std::size_t n, bool finita) {
     }
     return spazio ? Spazio::si : Spazio::no;
 }
-
-constexpr bool forseSpazio(unsigned char b) { return eSpazioAscii(b) || b == 0xC2 || (b >= 0xE1 && b <= 0xE3); }
 
 // 1 if the bytes a, b may start white space: ASCII white space, or the
 // first two bytes of one of the longer sequences (C2 85, C2 A0, E1 9A,

@@ -174,9 +174,13 @@ std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noe
     for (; i + larghezza <= n; i += larghezza) {
         const OttoByte w = carica64(p + i);
         const OttoByte bassi = w & ~alti;
-        // 09-0D and 20; C2 and E1-E3
-        const OttoByte forse = ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
-                               ((uguali7(bassi, 0x42) | tra7(bassi, 0x61, 3)) & w & alti);
+        const OttoByte forse = forseSpazioPer(
+            [w, bassi](unsigned char minimo, unsigned char quanti) {
+                const auto basso = static_cast<unsigned char>(minimo & 0x7FU);
+                const OttoByte dentro = quanti == 1 ? uguali7(bassi, basso) : tra7(bassi, basso, quanti);
+                return dentro & (minimo < 0x80 ? ~w : w);
+            },
+            [](OttoByte a, OttoByte b) { return a | b; });
         if (forse != 0) return i + primoByte(forse);
     }
     return i + primoForseSpazio(p + i, n - i);

@@ -16,8 +16,11 @@ std::size_t primoForseSpazioVettoriale(const unsigned char* p, std::size_t n) no
     std::size_t i = 0;
     for (; i + V::larghezza <= n; i += V::larghezza) {
         const auto v = V::carica(p + i);
-        const auto forse = V::o(V::o(V::nellIntervallo(v, 0x09, 5), V::uguale(v, 0x20)),
-                                V::o(V::uguale(v, 0xC2), V::nellIntervallo(v, 0xE1, 3)));
+        const auto forse = forseSpazioPer(
+            [v](unsigned char minimo, unsigned char quanti) {
+                return quanti == 1 ? V::uguale(v, minimo) : V::nellIntervallo(v, minimo, quanti);
+            },
+            [](auto a, auto b) { return V::o(a, b); });
         if (const Bit trovati = V::maschera(forse); trovati != 0) {
             return i + static_cast<std::size_t>(__builtin_ctzll(trovati));
         }
