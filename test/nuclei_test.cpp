@@ -190,11 +190,11 @@ TEST(Nuclei, CiSonoTutti) {
     ASSERT_LE(eseguibili.size(), noti.size());
     EXPECT_STREQ(eseguibili.front().nome, "portabile");
     EXPECT_STREQ(lettrino::nucleoScelto().nome, eseguibili.back().nome);
+    std::string nomi;
+    for (const auto& nucleo : noti) nomi += std::string(nomi.empty() ? "" : " ") + nucleo.nome;
+    EXPECT_EQ(nomi, LETTRINO_NUCLEI_COSTRUITI);  // every kernel built, from the least capable
     std::string elenco;
     for (std::size_t i = 0; i < noti.size(); ++i) {
-        if (i < eseguibili.size()) {
-            EXPECT_EQ(&noti[i], &eseguibili[i]);
-        }
         elenco +=
             std::string(i == 0 ? "" : ", ") + noti[i].nome + (i < eseguibili.size() ? "" : " (skipped: not this CPU)");
     }
