@@ -2,7 +2,7 @@
 
 // The vector kernels: their algorithms are written once, over a set of
 // vector operations V, and instantiated in each kernel's own file, which is
-// compiled for its CPU. The layers, each including the one before:
+// compiled for its CPU. The files, each building on those above it:
 //
 //   vettori.hpp              what V is, and the classes and tables that V's
 //                            operations and the steps read
@@ -58,7 +58,7 @@
 // with cercaByte:
 //
 //   tabella16(p)         the 16 bytes at p as a table of cerca16
-//   cerca16(t, i)        entry i & 15 of t (0 where i has its high bit)
+//   cerca16(t, i)        entry i of t, i below 16
 //   nibbleAlto(v)        v >> 4
 //   contaBit(contatori, v, bit)
 //                        adds 1 to the byte counters where v & bit != 0
