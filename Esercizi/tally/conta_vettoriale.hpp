@@ -142,52 +142,6 @@ template <class V>
     return consonanti;
 }
 
-// ---- The steps of a vector beyond ASCII
-
-// The sequences of two and three bytes of the vector v (secondi the vector
-// after it; seguite the leads followed by the continuation bytes of their
-// length, as far as one vector tells it) that need a lookup. Those of leads
-// that start a letter whenever their sequence is well formed need none:
-// counted here in oltreAscii, but for those their second byte overturns
-// (eccezioni); nor, with eccezioniDiMai, those that their second byte makes
-// no letter ever.
-template <class V>
-[[gnu::always_inline]] inline typename V::Confronto daCercare(const Teste<V>& teste, typename V::Vettore v,
-                                                              typename V::Vettore secondi,
-                                                              typename V::Confronto seguite,
-                                                              typename V::Contatore& oltreAscii) {
-    const auto ribaltate = eccezioni<V>(v, secondi);
-    const auto sempre = V::eNon(teste.sempre, ribaltate);
-    oltreAscii = V::conta(oltreAscii, V::e(sempre, seguite));
-    auto escluse = sempre;
-    if constexpr (eccezioniDiMai<V>) escluse = V::o(sempre, V::eNon(ribaltate, teste.sempre));
-    return V::eNon(V::e(teste.corte, seguite), escluse);
-}
-
-// Adds to altre the consonants among the sequences r of the vector v at q
-// (secondi at q + 1) that the window left: where V has windows, one at a time
-// if they are few, after the punctuation window has had them, else by new
-// windows; one at a time without. nienteTrovato: the window took none of
-// them, and is dropped, so that text without one (random bytes) skips the
-// look.
-template <class V>
-[[gnu::always_inline]] inline void contaFuoriFinestra(const unsigned char* q, Bit r, bool nienteTrovato,
-                                                      const Teste<V>& teste, typename V::Vettore v,
-                                                      typename V::Vettore secondi, Finestra<V>& finestra,
-                                                      std::int64_t& altre) {
-    if (nienteTrovato) finestra.lunghezza = 0;
-    if (conFinestre<V> && quantiBit(r) <= pochi) {
-        // A few, with no window to open, as random bytes have them: looked up here, they
-        // leave the vectors where a call on CPUs with 16 vector registers would spill them.
-        const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, secondi, altre);
-        if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, secondi);
-    } else if constexpr (V::registri < 32) {
-        altre += consonantiRimasteFuori<V>(q, r, finestra);
-    } else {
-        altre += consonantiRimaste<V>(q, r, finestra);
-    }
-}
-
 // ---- The blocks
 
 // Byte counters, emptied before they could overflow.
@@ -205,10 +159,19 @@ struct Misti {
     std::size_t fine;  // of the blocks counted
 };
 
-// Counts the blocks from p + i on, the first not all ASCII, vector by vector.
+// Counts the blocks from p + i on, the first not all ASCII, vector by vector:
+// 1. ASCII, and the leads that start a letter whenever their sequence is
+//    well formed, by the byte classes, but for those their second byte
+//    overturns (eccezioni);
+// 2. the other sequences of two and three bytes by the window of the
+//    vectors before, where V has windows;
+// 3. what that leaves, and the sequences of four bytes, by the branches:
+//    where V has windows, a few one at a time, after the punctuation window
+//    has had them, and more by new windows; without, all one at a time.
 // Stops after an ASCII block, which it counts too, or at fine, and says
 // where: telling the block from its vectors costs less than a look at it
-// before.
+// before. One body, not steps in functions of their own: GCC compiles those
+// to slower code for AVX-512 with VBMI.
 template <class V>
 [[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                       Finestra<V>& finestra, Finestra<V>& finestraQuattro, std::int64_t& altre) {
@@ -218,6 +181,7 @@ template <class V>
     while (i < fine) {
         bool ascii = true;  // the block: back to contaAscii after it
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+            // 1.
             const unsigned char* q = p + i + k;
             const auto v = V::carica(q);
             const Teste<V> teste = classifica<V>(v, vocali, lettere);
@@ -227,11 +191,18 @@ template <class V>
             const auto terzi = V::carica(q + 2);
             const auto seguito = V::nellIntervallo(secondi, 0x80, 0x40);
             const auto seguitoDue = V::e(seguito, V::nellIntervallo(terzi, 0x80, 0x40));
+            const auto ribaltate = eccezioni<V>(v, secondi);
+            const auto sempre = V::eNon(teste.sempre, ribaltate);
             // Leads followed by the continuation bytes of their length, as far as one vector tells it.
             const auto seguite = V::o(seguitoDue, V::eNon(seguito, teste.tre));
-            const auto quali = daCercare<V>(teste, v, secondi, seguite, oltreAscii);
+            oltreAscii = V::conta(oltreAscii, V::e(sempre, seguite));
+            // Left to look up: neither those, nor with eccezioniDiMai those that are never letters.
+            auto escluse = sempre;
+            if constexpr (eccezioniDiMai<V>) escluse = V::o(sempre, V::eNon(ribaltate, teste.sempre));
+            const auto quali = V::eNon(V::e(teste.corte, seguite), escluse);
             const Bit qualiBit = V::maschera(quali);
             const Bit quattro = V::maschera(V::e(teste.quattro, seguitoDue));
+            // 2.
             auto resto = quali;
             if constexpr (conFinestre<V>) {
                 if (finestra.lunghezza != 0) {  // even with no sequence to look up: a branch text would miss
@@ -240,9 +211,23 @@ template <class V>
                     resto = V::eNon(quali, t.dentro);
                 }
             }
+            // 3.
             const Bit r = V::maschera(resto);
             if ((r | quattro) == 0) continue;
-            if (r != 0) contaFuoriFinestra<V>(q, r, r == qualiBit, teste, v, secondi, finestra, altre);
+            if (r != 0) {
+                // A window that took nothing is dropped: text without one (random bytes) skips the look.
+                if (r == qualiBit) finestra.lunghezza = 0;
+                if (conFinestre<V> && quantiBit(r) <= pochi) {
+                    // A few, with no window to open, as random bytes have them: looked up here, they
+                    // leave the vectors where a call on CPUs with 16 vector registers would spill them.
+                    const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, secondi, altre);
+                    if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, secondi);
+                } else if constexpr (V::registri < 32) {
+                    altre += consonantiRimasteFuori<V>(q, r, finestra);
+                } else {
+                    altre += consonantiRimaste<V>(q, r, finestra);
+                }
+            }
             if (quattro != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
         }
         i += byteBlocco;

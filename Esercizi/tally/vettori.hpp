@@ -48,7 +48,8 @@
 //   nellIntervallo(v, minimo, quanti)
 //                        v in [minimo, minimo + quanti)        -> Confronto
 //   e(a, b), o(a, b), eNon(a, b)
-//                        a & b, a | b, a & ~b, of Confronto (and of vectors)
+//                        a & b, a | b, a & ~b, of Confronto; e and o of
+//                        vectors too
 //   ascii(v)             whether every byte of v is below 0x80
 //   contatore()          a Contatore at 0
 //   conta(contatori, c)  adds 1 to byte counters, or to a Contatore, for
