@@ -99,6 +99,25 @@ constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
 }
 alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaLettereTre();
 
+// The bytes of w that may start white space: the ranges of forseSpazioPer
+// (spazi.hpp) written out, as clang 14 makes slower vector code of that
+// form here, and checked against forseSpazio.
+constexpr OttoByte forseSpazi(OttoByte w) {
+    const OttoByte bassi = w & ~alti;
+    return ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
+           ((uguali7(bassi, 0x42) | tra7(bassi, 0x61, 3)) & w & alti);
+}
+
+constexpr bool forseSpaziEsatti() {
+    for (unsigned b = 0; b < 256; ++b) {
+        const OttoByte atteso = forseSpazio(static_cast<unsigned char>(b)) ? alti : 0;
+        if (forseSpazi(ogniByte(static_cast<unsigned char>(b))) != atteso) return false;
+        if (forseSpazi(OttoByte{b} | ogniByte(0x41) << 8U) != (atteso & 0x80U)) return false;  // one byte among others
+    }
+    return true;
+}
+static_assert(forseSpaziEsatti());
+
 // A consonant starts at p, whose first byte is at least 0xE0 and which has
 // at least 4 bytes: a well-formed three-byte sequence in one test and one
 // lookup, anything else as consonanteDaTesta4 has it.
@@ -172,15 +191,7 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
 std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
     std::size_t i = 0;
     for (; i + larghezza <= n; i += larghezza) {
-        const OttoByte w = carica64(p + i);
-        const OttoByte bassi = w & ~alti;
-        const OttoByte forse = forseSpazioPer(
-            [w, bassi](unsigned char minimo, unsigned char quanti) {
-                const auto basso = static_cast<unsigned char>(minimo & 0x7FU);
-                const OttoByte dentro = quanti == 1 ? uguali7(bassi, basso) : tra7(bassi, basso, quanti);
-                return dentro & (minimo < 0x80 ? ~w : w);
-            },
-            [](OttoByte a, OttoByte b) { return a | b; });
+        const OttoByte forse = forseSpazi(carica64(p + i));
         if (forse != 0) return i + primoByte(forse);
     }
     return i + primoForseSpazio(p + i, n - i);
