@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <new>
 
 namespace lettrino {
 
@@ -12,16 +13,45 @@ namespace lettrino {
 inline constexpr std::size_t pagina = 4096;
 
 struct LiberaPagine {
-    void operator()(char* p) const noexcept { ::operator delete (p, std::align_val_t{pagina}); }
+    void operator()(char* p) const noexcept { std::free(p); }
 };
 
 // Buffers live on the heap, not on a stack: the programs run with small
 // stacks, threads included.
 using Pagine = std::unique_ptr<char[], LiberaPagine>;
 
-// n bytes starting on a page; empty if there is no memory.
+// n bytes starting on a page; empty if there is no memory. Not by the
+// nothrow operator new, which may throw inside and, with no memory for
+// the exception either, end the program.
 inline Pagine pagine(std::size_t n) noexcept {
-    return Pagine(static_cast<char*>(::operator new (n, std::align_val_t{pagina}, std::nothrow)));
+    void* p = nullptr;
+    return Pagine(posix_memalign(&p, pagina, n) == 0 ? static_cast<char*>(p) : nullptr);
+}
+
+// Where a reader takes its buffers from: pagine, or in tests a source of
+// memory that runs out.
+using Memoria = Pagine (*)(std::size_t n) noexcept;
+
+// A reader's buffer: pages of its own, or with no memory for them, bytes
+// its caller lends it.
+struct Blocco {
+    Pagine proprie;
+    char* dati = nullptr;
+    std::size_t capacita = 0;
+};
+
+// Gives blocco room for at least capacita bytes, in whole pages, with its
+// bytes [da, a) where they were; false, and blocco as it was, if there is
+// no memory for that.
+inline bool allarga(Blocco& blocco, std::size_t capacita, std::size_t da, std::size_t a, Memoria memoria) noexcept {
+    capacita = (capacita + pagina - 1) / pagina * pagina;
+    Pagine nuove = memoria(capacita);
+    if (!nuove) return false;
+    std::memcpy(nuove.get() + da, blocco.dati + da, a - da);
+    blocco.proprie = std::move(nuove);
+    blocco.dati = blocco.proprie.get();
+    blocco.capacita = capacita;
+    return true;
 }
 
 }  // namespace lettrino
