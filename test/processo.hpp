@@ -18,6 +18,17 @@ struct Esito {
 Esito esegui(const std::string& programma, const std::function<void()>& prepara = {},
              const std::vector<std::string>& argomenti = {});
 
+// A child started by avvia, as esegui starts it, and not waited for yet:
+// finisci collects what it wrote and how it ended. Several may run at once.
+struct Avviato {
+    int pid;
+    int uscita;  // the read ends of its standard output and error
+    int errori;
+};
+Avviato avvia(const std::string& programma, const std::function<void()>& prepara = {},
+              const std::vector<std::string>& argomenti = {});
+Esito finisci(const Avviato& avviato);
+
 // Standard input is a pipe that scrivi writes to, beside the child, through
 // the descriptor it is given; the pipe is closed when scrivi returns.
 Esito eseguiConScrittore(const std::string& programma, const std::function<void(int)>& scrivi,
