@@ -184,10 +184,14 @@ struct Tratto {
 };
 
 // The run trattoSenzaSpazi finds and its characters, in one pass over the
-// block where it is printable ASCII, as the words of most text are.
+// block where it is printable ASCII, as the words of most text are; the
+// bytes after the last whole chunk one by one, so that a word of ASCII
+// through the whole buffer is one run, which a peek mode consumes at once.
 inline Tratto trattoDiParola(const Tampone& t, std::size_t quanti) {
     const unsigned char* p = byteDa(t);
-    if (const std::size_t ascii = stampabili(p, std::min(t.fine - t.inizio, quanti)); ascii > 0) {
+    const std::size_t visibili = std::min(t.fine - t.inizio, quanti);
+    if (std::size_t ascii = stampabili(p, visibili); ascii > 0) {
+        while (ascii < visibili && p[ascii] > 0x20 && p[ascii] <= 0x7F) ++ascii;
         return {ascii, ascii};
     }
     const std::size_t n = trattoSenzaSpazi(t, quanti);
@@ -259,6 +263,12 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
         ++presi;
     }
     while (presi < limite) {
+        // What comes next may start a run, rather than a character taken
+        // alone, which a peek mode would consume alone.
+        if (t.inizio == t.fine && !t.finita) {
+            riempi(t, sorgente);
+            continue;
+        }
         // A run of whole characters is taken at once if it cannot reach the
         // limit: it has no more characters than bytes, so one fewer byte
         // than the characters still allowed. The limit itself is reached one
