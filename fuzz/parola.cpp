@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
                prima.messaggio == 0) {
         // Read a byte at a time from start to end: what a reader of single
         // bytes gets, beside the same other reader.
-        const AByte visti = aByte(prima);
+        const VistiAByte visti = vistiAByte(prima);
         const auto atteso = modello::parola(visti.byte, visti.byte.size(), confini.caratteri);
         if (!letta || parola != atteso.parola) std::abort();
     }

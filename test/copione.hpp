@@ -155,13 +155,13 @@ inline std::size_t dopoCon(const Copione& c, std::size_t dopo) {
 
 // What a reader of single bytes gets from c, the other reader's takings
 // left out, and where each of those bytes stood.
-struct AByte {
+struct VistiAByte {
     std::string byte;
     std::vector<std::size_t> dove;
 };
 
-inline AByte aByte(const Copione& c) {
-    AByte visti;
+inline VistiAByte vistiAByte(const Copione& c) {
+    VistiAByte visti;
     std::size_t posizione = 0;
     for (std::size_t numero = 0;; ++numero) {
         if (const auto furto = c.furti.find(dettaglioCopione::chiave(c, numero)); furto != c.furti.end()) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "conta.hpp"
+#include "copione.hpp"
 #include "modello.hpp"
 #include "processo.hpp"
 
@@ -196,11 +197,10 @@ TEST_P(Vie, LaParolaEIlRestoComeLettiAUnByteAllaVolta) {
         const Lettura l = leggiDa(via, lettrinoParola, {primo, secondo});
         escePulito(l.esito);
         EXPECT_EQ(l.esito.uscita, rapporto(conteggio.vocali, conteggio.consonanti));
-        const std::size_t messaggio = messaggioDi(via, primo.size());
-        const std::size_t dopo = messaggio == 0
-                                     ? atteso.dopo
-                                     : std::min(primo.size(), (atteso.dopo + messaggio - 1) / messaggio * messaggio);
-        EXPECT_EQ(l.resto, primo.substr(dopo) + secondo);
+        // The first write as the scripted source of its messages says where
+        // the reader leaves it.
+        const Copione scritto{.testo = primo, .messaggio = messaggioDi(via, primo.size())};
+        EXPECT_EQ(l.resto, primo.substr(dopoCon(scritto, atteso.dopo)) + secondo);
     }
 }
 

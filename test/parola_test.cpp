@@ -541,7 +541,7 @@ TEST(Parola, UnMessaggioSiLeggeIntero) {
 // What a reader of single bytes makes of the source beside the same other
 // reader: the word, and where it leaves the source.
 CasoParola comeAByte(const Copione& sorgente, std::int64_t limite = lettrino::limiteParola) {
-    const AByte visti = aByte(sorgente);
+    const VistiAByte visti = vistiAByte(sorgente);
     const auto letta = modello::parola(visti.byte, visti.byte.size(), limite);
     // It reads on to the end of the input if, had there been another byte,
     // it would have taken that too.

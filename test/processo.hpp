@@ -3,6 +3,8 @@
 // Runs a built program as a child process with a standard input prepared by
 // the test, and collects what it writes and how it ends.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ Esito esegui(const std::string& programma, const std::function<void()>& prepara 
 // A child started by avvia, as esegui starts it, and not waited for yet:
 // finisci collects what it wrote and how it ended. Several may run at once.
 struct Avviato {
-    int pid;
+    pid_t pid;
     int uscita;  // the read ends of its standard output and error
     int errori;
 };
