@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace lettrino {
 
@@ -12,20 +14,31 @@ namespace lettrino {
 // as well as any other.
 inline constexpr std::size_t pagina = 4096;
 
-struct LiberaPagine {
-    void operator()(char* p) const noexcept { std::free(p); }
+// Memory is had from malloc and its kin, not from the nothrow operator new,
+// which in libstdc++ throws inside and, with no memory for the exception
+// either, ends the program.
+struct Libera {
+    void operator()(void* p) const noexcept { std::free(p); }
 };
 
 // Buffers live on the heap, not on a stack: the programs run with small
 // stacks, threads included.
-using Pagine = std::unique_ptr<char[], LiberaPagine>;
+using Pagine = std::unique_ptr<char[], Libera>;
 
-// n bytes starting on a page; empty if there is no memory. Not by the
-// nothrow operator new, which may throw inside and, with no memory for
-// the exception either, end the program.
+// n bytes starting on a page; empty if there is no memory.
 inline Pagine pagine(std::size_t n) noexcept {
     void* p = nullptr;
     return Pagine(posix_memalign(&p, pagina, n) == 0 ? static_cast<char*>(p) : nullptr);
+}
+
+// n objects made as T{} makes them; empty if there is no memory.
+template <class T>
+std::unique_ptr<T[], Libera> vettore(std::size_t n) noexcept {
+    static_assert(std::is_nothrow_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    T* p = n <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? static_cast<T*>(std::malloc(n * sizeof(T)))
+                                                                    : nullptr;
+    if (p != nullptr) std::uninitialized_value_construct_n(p, n);
+    return std::unique_ptr<T[], Libera>(p);
 }
 
 // Where a reader takes its buffers from: pagine, or in tests a source of
