@@ -82,11 +82,12 @@ struct Scanner {
 namespace dettaglio {
 
 // Room after the open line for a read of at least minimo bytes. The open
-// line moves only when the end is reached, so that each byte moves at most
-// once; it keeps its place within its page, so that reads stay on page
-// boundaries, and leaves the first page free, so that the room after it ends
-// within its limiteRiga bytes. For a message longer than the room the
-// buffer grows, if there is memory for that.
+// line moves only when there is less room than that, which for a stream is
+// at the end, so that each byte moves at most once; it keeps its place
+// within its page, so that reads stay on page boundaries, and leaves the
+// first page free, so that the room after it ends within its limiteRiga
+// bytes. For a message longer than the room the buffer grows, if there is
+// memory for that.
 inline void faiSpazio(Scanner& scanner, std::size_t minimo) {
     Blocco& blocco = scanner.blocco;
     if (blocco.capacita - scanner.fine >= minimo) return;
@@ -209,7 +210,6 @@ template <Sorgente S>
             chiuse += contaLettrino({aperti, sospesi + taglio.righe});
             aperta = {};
             aperti = dati + taglio.righe;
-            lunga = 0;
         }
         lunga = taglio.righe > 0 ? n - taglio.righe : lunga + n;
         const auto m = static_cast<std::size_t>(dati + n - aperti);
