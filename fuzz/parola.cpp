@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     std::uint8_t limiteScelto = 0;
     Copione sorgente = sorgenteDa(dati, n, 150000, &limiteScelto);  // past one buffer, and a long message
     const std::uint8_t singoli = impostazione(dati, n, 14);
-    const std::uint8_t memoria = impostazione(dati, n, 15);
+    const QuantaMemoria memoria = memoriaDa(impostazione(dati, n, 15));
     const lettrino::Confini confini{
         // A small limit now and then, so that it is reached; else the real one.
         .caratteri = limiteScelto > 0 && limiteScelto < 128 ? limiteScelto : lettrino::limiteParola,
         .byteSingoli = singoli == 255 ? lettrino::primiByteSingoli : std::size_t{singoli} * 16,
-        .memoria = memoriaDa(memoria)};
+        .memoria = allocatore(memoria)};
     const Copione prima = sorgente;
 
     std::string parola;
@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     if (letta && sorgente.consumati.find(parola) == std::string::npos) std::abort();  // counted, and not read
 
     // A message longer than the buffer loses its rest where there is no
-    // memory for a larger one.
-    const std::size_t stanza = memoria % 3 == 1 ? lettrino::pagina : memoria % 3 == 2 ? 65536 : sorgente.testo.size();
+    // memory for a larger one: the page on the stack, or the first buffer.
+    const std::size_t stanza = memoria == QuantaMemoria::nessuna      ? lettrino::pagina
+                               : memoria == QuantaMemoria::soloIPrimi ? std::size_t{65536}
+                                                                      : sorgente.testo.size();
     if (sorgente.messaggio > stanza) return 0;
     if (prima.furti.empty()) {
         const std::size_t disponibili = std::min(sorgente.guasto, sorgente.testo.size());

@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     std::uint8_t nonServe = 0;
     Copione sorgente = sorgenteDa(dati, n, 200000, &nonServe);  // lines past the bound
     sorgente.furti.clear();                                     // another reader beside: the word reader's concern
-    const std::uint8_t memoria = impostazione(dati, n, 15);
-    const lettrino::Conteggio totale = lettrino::contaRighe(sorgente, memoriaDa(memoria));
+    const QuantaMemoria memoria = memoriaDa(impostazione(dati, n, 15));
+    const lettrino::Conteggio totale = lettrino::contaRighe(sorgente, allocatore(memoria));
     // With no memory the reads take a page, and a longer message loses its
     // rest; with memory for the first buffer only, each read has room for
     // more than a page.
-    if (memoria % 3 != 0 && sorgente.messaggio > lettrino::pagina) return 0;
+    if (memoria != QuantaMemoria::tutta && sorgente.messaggio > lettrino::pagina) return 0;
     const std::size_t disponibili = std::min(sorgente.guasto, sorgente.testo.size());
     const auto atteso = modello::righe(sorgente.testo, disponibili);
     if (totale.vocali != atteso.vocali || totale.consonanti != atteso.consonanti) std::abort();

@@ -86,15 +86,20 @@ inline Copione sorgenteDa(const std::uint8_t* dati, std::size_t n, std::size_t m
 
 // The memory setting: all there is, none (the readers' fallbacks), or only
 // for the readers' first buffers, not for longer messages.
-inline lettrino::Memoria memoriaDa(std::uint8_t scelta) {
-    switch (scelta % 3) {
-        case 1:
+enum class QuantaMemoria { tutta, nessuna, soloIPrimi };
+
+inline QuantaMemoria memoriaDa(std::uint8_t scelta) { return static_cast<QuantaMemoria>(scelta % 3); }
+
+inline lettrino::Memoria allocatore(QuantaMemoria memoria) {
+    switch (memoria) {
+        case QuantaMemoria::nessuna:
             return [](std::size_t) noexcept { return lettrino::Pagine(); };
-        case 2:
+        case QuantaMemoria::soloIPrimi:
             return [](std::size_t n) noexcept {
                 return n <= (std::size_t{72} << 10) ? lettrino::pagine(n) : lettrino::Pagine();
             };
-        default:
-            return lettrino::pagine;
+        case QuantaMemoria::tutta:
+            break;
     }
+    return lettrino::pagine;
 }
