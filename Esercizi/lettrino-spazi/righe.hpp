@@ -115,10 +115,10 @@ ssize_t leggiAncora(Scanner& scanner, S& sorgente) {
             const std::size_t stanza = scanner.blocco.capacita - scanner.fine;
             if (!scanner.messaggi || stanza < minimo) break;
             char* const dove = scanner.blocco.dati + scanner.fine;
-            const ssize_t misura = riprovando(sorgente, [&] { return misuraMessaggio(sorgente, dove, stanza); });
-            if (misura < 0) return -1;
-            if (static_cast<std::size_t>(misura) <= stanza) break;
-            minimo = static_cast<std::size_t>(misura);
+            const ssize_t lunghezza = riprovando(sorgente, [&] { return misuraMessaggio(sorgente, dove, stanza); });
+            if (lunghezza < 0) return -1;
+            if (static_cast<std::size_t>(lunghezza) <= stanza) break;
+            minimo = static_cast<std::size_t>(lunghezza);
         } else {
             break;
         }

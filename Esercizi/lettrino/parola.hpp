@@ -91,10 +91,10 @@ template <SorgenteScelta S>
 ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
     for (;;) {
         const std::size_t stanza = t.blocco.capacita - t.fine;
-        const ssize_t misura =
+        const ssize_t lunghezza =
             riprovando(sorgente, [&] { return misuraMessaggio(sorgente, t.blocco.dati + t.fine, stanza); });
-        if (misura < 0) return -1;
-        const auto serve = static_cast<std::size_t>(misura);
+        if (lunghezza < 0) return -1;
+        const auto serve = static_cast<std::size_t>(lunghezza);
         if (serve <= stanza ||
             !allarga(t.blocco, std::max(t.fine + serve, 2 * t.blocco.capacita), t.inizio, t.fine, t.memoria)) {
             break;
