@@ -10,22 +10,6 @@
 #include "modello.hpp"
 #include "nucleo.hpp"
 
-namespace {
-
-std::size_t caratteri(const unsigned char* p, std::size_t n) {
-    std::size_t quanti = 0;
-    for (std::size_t i = 0; i < n; ++quanti) i += lettrino::decodifica(p + i, n - i).lunghezza;
-    return quanti;
-}
-
-std::size_t primoForseSpazio(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && !(p[i] < 0x80 && lettrino::eSpazio(p[i])) && p[i] != 0xC2 && (p[i] < 0xE1 || p[i] > 0xE3)) ++i;
-    return i;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     if (n == 0) return 0;
     // A fresh buffer of exactly the text, so that ASan sees any read past it.
@@ -36,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::size_t lunghezza = n - 1;
     const std::string_view testo(reinterpret_cast<const char*>(p), lunghezza);
     const auto atteso = modello::conta(testo);
-    const std::size_t attesi = caratteri(p, lunghezza);
-    const std::size_t spazio = primoForseSpazio(p, lunghezza);
+    const std::size_t attesi = modello::caratteri(p, lunghezza);
+    const std::size_t spazio = modello::primoForseSpazio(p, lunghezza);
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
         const auto c = nucleo.conta(p, lunghezza);
         if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();

@@ -1,9 +1,9 @@
 #pragma once
 
-// Plain models of the counting, word and line rules, written for the fuzz
-// targets to check the real code against: one character at a time, nothing
-// clever, nothing shared with the code under test but the decoder's table of
-// lead bytes and the letter table.
+// Plain models of the counting, word and line rules, which the tests and the
+// fuzz targets check the real code against: one character at a time,
+// nothing clever, nothing shared with the code under test but the decoder,
+// the letter table and the white-space set.
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,22 @@ inline lettrino::Conteggio conta(std::string_view s) {
     return c;
 }
 
-struct Parola {
+// How many characters p[0, n) holds.
+inline std::size_t caratteri(const unsigned char* p, std::size_t n) {
+    std::size_t quanti = 0;
+    for (std::size_t i = 0; i < n; ++quanti) i += lettrino::decodifica(p + i, n - i).lunghezza;
+    return quanti;
+}
+
+// The first byte of p[0, n) that may start white space, or n: ASCII white
+// space, or a lead byte of the longer sequences, C2, E1, E2 or E3.
+inline std::size_t primoForseSpazio(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && !(p[i] < 0x80 && lettrino::eSpazio(p[i])) && p[i] != 0xC2 && (p[i] < 0xE1 || p[i] > 0xE3)) ++i;
+    return i;
+}
+
+struct ParolaLetta {
     bool letta;
     std::string parola;
     std::size_t dopo;  // where the stream stands afterwards
@@ -40,7 +55,7 @@ struct Parola {
 
 // The first word of testo, of which only the first disponibili bytes can be
 // read: past them a read fails, unless they are all of it.
-inline Parola parola(const std::string& testo, std::size_t disponibili, std::int64_t limite) {
+inline ParolaLetta parola(const std::string& testo, std::size_t disponibili, std::int64_t limite) {
     const auto* p = reinterpret_cast<const unsigned char*>(testo.data());
     const bool guasto = disponibili < testo.size();
     std::size_t i = 0;

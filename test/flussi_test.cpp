@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "conta.hpp"
+#include "copione.hpp"
 #include "modello.hpp"
 #include "processo.hpp"
 
@@ -30,15 +33,27 @@ namespace {
 const std::string lettrinoParola = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
 
-// Every kind of standard input the word reader tells apart.
-enum class Via { file, tubo, presa, terminale, presaAPacchetti, tuboAPacchetti };
+// Every kind of standard input the readers tell apart.
+enum class Via { file, tubo, presa, terminale, presaAPacchetti, presaADatagrammi, tuboAPacchetti };
 
 const char* nomeDi(Via via) {
-    const char* nomi[] = {"file", "tubo", "presa", "terminale", "presaAPacchetti", "tuboAPacchetti"};
+    const char* nomi[] = {"file",          "tubo", "presa", "terminale", "presaAPacchetti", "presaADatagrammi",
+                          "tuboAPacchetti"};
     return nomi[static_cast<int>(via)];
 }
 
-bool aMessaggi(Via via) { return via == Via::presaAPacchetti || via == Via::tuboAPacchetti; }
+bool aMessaggi(Via via) {
+    return via == Via::presaAPacchetti || via == Via::presaADatagrammi || via == Via::tuboAPacchetti;
+}
+
+bool presa(Via via) { return via == Via::presa || via == Via::presaAPacchetti || via == Via::presaADatagrammi; }
+
+// The bytes of the message that a write of n bytes makes, or 0 for a
+// stream: a pipe cuts a write into packets of a page.
+std::size_t messaggioDi(Via via, std::size_t n) {
+    if (via == Via::tuboAPacchetti) return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return aMessaggi(via) ? n : 0;
+}
 
 void scriviTutto(int d, const std::string& dati) {
     for (std::size_t fatti = 0; fatti < dati.size();) {
@@ -95,8 +110,11 @@ Lettura leggiDa(Via via, const std::string& programma, const std::function<void(
         return l;
     }
     int coppia[2];
-    if (via == Via::presa || via == Via::presaAPacchetti) {
-        EXPECT_EQ(socketpair(AF_UNIX, via == Via::presa ? SOCK_STREAM : SOCK_SEQPACKET, 0, coppia), 0);
+    if (presa(via)) {
+        const int tipo = via == Via::presa ? SOCK_STREAM : via == Via::presaAPacchetti ? SOCK_SEQPACKET : SOCK_DGRAM;
+        EXPECT_EQ(socketpair(AF_UNIX, tipo, 0, coppia), 0);
+        const int grande = 1 << 20;  // for messages far longer than 64 KiB
+        setsockopt(coppia[1], SOL_SOCKET, SO_SNDBUF, &grande, sizeof grande);
     } else {
 #ifdef __linux__
         EXPECT_EQ(pipe2(coppia, via == Via::tuboAPacchetti ? O_DIRECT : 0), 0);
@@ -109,17 +127,22 @@ Lettura leggiDa(Via via, const std::string& programma, const std::function<void(
     fcntl(coppia[1], F_SETFD, FD_CLOEXEC);
     std::thread scrittore([&] {
         scrivi(coppia[1]);
-        if (via == Via::tubo || via == Via::tuboAPacchetti) {
-            close(coppia[1]);
-        } else {
+        if (via == Via::presaADatagrammi) {
+            // Datagrams have no end but an empty one, which reads as the
+            // end: one for the program, one for the reader after it.
+            send(coppia[1], "", 0, 0);
+            send(coppia[1], "", 0, 0);
+        } else if (presa(via)) {
             shutdown(coppia[1], SHUT_WR);
+        } else {
+            close(coppia[1]);
         }
     });
     Lettura l{eseguiDa(programma, coppia[0]), ""};
     l.resto = leggiFinoAllaFine(coppia[0]);  // while the writer ends
     scrittore.join();
     close(coppia[0]);
-    if (via == Via::presa || via == Via::presaAPacchetti) close(coppia[1]);
+    if (presa(via)) close(coppia[1]);
     return l;
 }
 
@@ -134,8 +157,8 @@ class Vie : public testing::TestWithParam<Via> {};
 
 // Each case is the first write (message); a second one follows. What the
 // next reader gets is what a reader of single bytes leaves: the rest of the
-// first write, then the second; where the input has messages, only the
-// second, for the rest of the message that holds the word's end is gone.
+// first write, then the second; where the input has messages, the rest of
+// the message that holds the word's end is gone.
 TEST_P(Vie, LaParolaEIlRestoComeLettiAUnByteAllaVolta) {
     const Via via = GetParam();
     const std::string lunga = [] {
@@ -167,9 +190,6 @@ TEST_P(Vie, LaParolaEIlRestoComeLettiAUnByteAllaVolta) {
     };
     const std::string secondo = "dopo\n";
     for (const std::string& primo : primi) {
-        // A message longer than a window loses its rest to any reader;
-        // a packet of a pipe holds at most 4096 bytes.
-        if (aMessaggi(via) && primo.size() > 4096) continue;
         SCOPED_TRACE(testing::PrintToString(primo.substr(0, 30)));
         const auto atteso = modello::parola(primo + secondo, primo.size() + secondo.size(), std::int64_t{1} << 30);
         ASSERT_LE(atteso.dopo, primo.size()) << "the word must end in the first write";
@@ -177,7 +197,10 @@ TEST_P(Vie, LaParolaEIlRestoComeLettiAUnByteAllaVolta) {
         const Lettura l = leggiDa(via, lettrinoParola, {primo, secondo});
         escePulito(l.esito);
         EXPECT_EQ(l.esito.uscita, rapporto(conteggio.vocali, conteggio.consonanti));
-        EXPECT_EQ(l.resto, aMessaggi(via) ? secondo : primo.substr(atteso.dopo) + secondo);
+        // The first write as the scripted source of its messages says where
+        // the reader leaves it.
+        const Copione scritto{.testo = primo, .messaggio = messaggioDi(via, primo.size())};
+        EXPECT_EQ(l.resto, primo.substr(dopoCon(scritto, atteso.dopo)) + secondo);
     }
 }
 
@@ -194,6 +217,31 @@ TEST_P(Vie, LettrinoSpaziLeggeTutto) {
     escePulito(l.esito);
     EXPECT_EQ(l.esito.uscita, rapporto(6, 9));
     EXPECT_EQ(l.resto, "");
+}
+
+TEST_P(Vie, LettrinoSpaziLeggeIMessaggiInteri) {
+    // 300 writes of 1,000 bytes of lines, each cut inside a line, then one
+    // of 100,000 bytes: where they are messages, each is read whole, however
+    // little room the buffer has left and however long it is.
+    std::vector<std::string> scritture;
+    std::string tutto;
+    std::string righe;
+    while (righe.size() < 100000) righe += "ciao mondo, Perch\xC3\xA9?\n";
+    for (int i = 0; i < 300; ++i) scritture.push_back(righe.substr(i % 7, 1000));
+    scritture.push_back(righe.substr(0, 100000));
+    for (const std::string& scrittura : scritture) tutto += scrittura;
+    const auto atteso = modello::righe(tutto, tutto.size());
+    const Lettura l = leggiDa(GetParam(), lettrinoSpazi, scritture);
+    escePulito(l.esito);
+    EXPECT_EQ(l.esito.uscita, rapporto(atteso.vocali, atteso.consonanti));
+    EXPECT_EQ(l.resto, "");
+}
+
+TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {
+    // A word of 100,000 letters in one write, longer than the buffer.
+    const Lettura l = leggiDa(GetParam(), lettrinoParola, {std::string(100000, 'b') + " resto", "dopo\n"});
+    escePulito(l.esito);
+    EXPECT_EQ(l.esito.uscita, rapporto(0, 100000));
 }
 
 TEST(Flussi, IlLimiteDiCaratteriDaUnaPipeEDaUnaPresa) {
@@ -218,14 +266,120 @@ TEST(Flussi, IlLimiteDiCaratteriDaUnaPipeEDaUnaPresa) {
     }
 }
 
-const Via vie[] = {Via::file,          Via::tubo, Via::presa, Via::terminale, Via::presaAPacchetti,
+const Via vie[] = {
+    Via::file,          Via::tubo, Via::presa, Via::terminale, Via::presaAPacchetti, Via::presaADatagrammi,
 #ifdef __linux__
-                   Via::tuboAPacchetti
+    Via::tuboAPacchetti
 #endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Ogni, Vie, testing::ValuesIn(vie),
                          [](const testing::TestParamInfo<Via>& info) { return std::string(nomeDi(info.param)); });
+
+// The counts of a report.
+lettrino::Conteggio contiDi(const std::string& rapporto) {
+    long long vocali = -1;
+    long long consonanti = -1;
+    EXPECT_EQ(std::sscanf(rapporto.c_str(), "Vocali: %lld \nConsonanti: %lld\n", &vocali, &consonanti), 2) << rapporto;
+    return {vocali, consonanti};
+}
+
+// A pipe (coppia[0] read, coppia[1] written) or a stream socket.
+void apri(Via via, int coppia[2]) {
+    if (via == Via::presa) {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, coppia), 0);
+    } else {
+        ASSERT_EQ(pipe(coppia), 0);
+    }
+    fcntl(coppia[1], F_SETFD, FD_CLOEXEC);
+}
+
+void chiudiScrittura(Via via, int coppia[2]) {
+    if (via == Via::presa) {
+        shutdown(coppia[1], SHUT_WR);
+    } else {
+        close(coppia[1]);
+    }
+}
+
+// Two lettrino on one pipe or socket, and a reader after them: each byte
+// goes to one of the three, as it would with readers of single bytes, so
+// the letters they count add up to those of the input (words whose counts
+// differ, so that a word counted twice and one lost show).
+TEST(Condivisi, DueLettrinoSullaStessaPipe) {
+    const std::string ingresso = "uno tre quattro cinque\n";
+    const auto tutte = modello::conta(ingresso);
+    for (const Via via : {Via::tubo, Via::presa}) {
+        for (int volta = 0; volta < 2; ++volta) {
+            SCOPED_TRACE(testing::Message() << nomeDi(via) << ", run " << volta);
+            int coppia[2];
+            apri(via, coppia);
+            const auto prepara = [&] { dup2(coppia[0], 0); };
+            const Avviato primo = avvia(lettrinoParola, prepara);
+            const Avviato secondo = avvia(lettrinoParola, prepara);
+            // The input comes once both wait for it, and stays open a while,
+            // as with (printf ...; sleep 0.2) |.
+            std::thread chiusura([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                scriviTutto(coppia[1], ingresso);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                chiudiScrittura(via, coppia);
+            });
+            const Esito a = finisci(primo);
+            const Esito b = finisci(secondo);
+            chiusura.join();
+            const auto resto = modello::conta(leggiFinoAllaFine(coppia[0]));
+            close(coppia[0]);
+            if (via == Via::presa) close(coppia[1]);
+            escePulito(a);
+            escePulito(b);
+            const auto contiA = contiDi(a.uscita);
+            const auto contiB = contiDi(b.uscita);
+            EXPECT_EQ(contiA.vocali + contiB.vocali + resto.vocali, tutte.vocali);
+            EXPECT_EQ(contiA.consonanti + contiB.consonanti + resto.consonanti, tutte.consonanti);
+        }
+    }
+}
+
+// lettrino beside a reader of single bytes on the same pipe or socket: for
+// a word within the bytes it reads singly, the letters add up; for a longer
+// one, it counts no letter the other reader took, and may take some past
+// its word that nobody counts.
+TEST(Condivisi, AccantoAUnLettoreDiByteSingoli) {
+    for (const Via via : {Via::tubo, Via::presa}) {
+        for (const std::size_t lunga : {std::size_t{2000}, std::size_t{150000}}) {
+            SCOPED_TRACE(testing::Message() << nomeDi(via) << ", a word of " << lunga);
+            const std::string ingresso = std::string(lunga, 'a') + " resto\n";
+            const auto tutte = modello::conta(ingresso);
+            int coppia[2];
+            apri(via, coppia);
+            std::thread scrittore([&] {
+                scriviTutto(coppia[1], ingresso);
+                chiudiScrittura(via, coppia);
+            });
+            std::string presi;
+            std::thread altro([&] {
+                char b;
+                while (read(coppia[0], &b, 1) == 1) presi += b;
+            });
+            const Esito esito = eseguiDa(lettrinoParola, coppia[0]);
+            scrittore.join();
+            altro.join();
+            close(coppia[0]);
+            if (via == Via::presa) close(coppia[1]);
+            escePulito(esito);
+            const auto contati = contiDi(esito.uscita);
+            const auto altri = modello::conta(presi);
+            if (lunga < 4096) {
+                EXPECT_EQ(contati.vocali + altri.vocali, tutte.vocali);
+                EXPECT_EQ(contati.consonanti + altri.consonanti, tutte.consonanti);
+            } else {
+                EXPECT_LE(contati.vocali + altri.vocali, tutte.vocali);
+                EXPECT_LE(contati.consonanti + altri.consonanti, tutte.consonanti);
+            }
+        }
+    }
+}
 
 // A pseudo-terminal whose other side wrote dati and closed: reading the
 // master gives the data (line feeds become CR LF), then EIO.
@@ -464,6 +618,83 @@ TEST(Pila, LettrinoSpaziGiraConUnaPilaDi32KiB) {
     const Esito esito = conPilaPiccola(lettrinoSpazi, testoLungo());
     escePulito(esito);
     EXPECT_EQ(esito.uscita, rapporto(conteggio.vocali, conteggio.consonanti));
+}
+
+// Under a limit on the address space, from where the programs can no
+// longer be loaded to where they no longer lack memory: whatever they
+// cannot have, they make do with less and report the same counts, silent,
+// with status 0. A limit too small even to load the program ends it before
+// main, with the loader's 127. Address sanitizers and an emulator need far
+// more address space than the program.
+#if defined(__SANITIZE_ADDRESS__) || defined(LETTRINO_EMULATORE)
+#define LETTRINO_SENZA_LIMITI 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LETTRINO_SENZA_LIMITI 1
+#endif
+#endif
+
+TEST(Memoria, SenzaMemoriaSiFaConMeno) {
+#ifdef LETTRINO_SENZA_LIMITI
+    GTEST_SKIP() << "sanitizers and emulators need more address space";
+#else
+    std::string righe;
+    while (righe.size() < 200000) righe += "ciao mondo, Perch\xC3\xA9?\n";
+    const auto tutte = modello::righe(righe, righe.size());
+    const FileTemporaneo file(righe);
+    struct Caso {
+        std::string programma;
+        bool daTubo;  // else from the file
+        std::string atteso;
+    };
+    const Caso casi[] = {
+        {lettrinoParola, true, rapporto(3, 1)},
+        {lettrinoParola, false, rapporto(3, 1)},
+        {lettrinoSpazi, true, rapporto(tutte.vocali, tutte.consonanti)},
+        {lettrinoSpazi, false, rapporto(tutte.vocali, tutte.consonanti)},
+    };
+    const auto sotto = [&](const Caso& caso, rlim_t limite) {
+        int tubo[2] = {-1, -1};
+        if (caso.daTubo) {
+            EXPECT_EQ(pipe(tubo), 0);
+            fcntl(tubo[1], F_SETFD, FD_CLOEXEC);
+        }
+        std::thread scrittore([&] {
+            if (!caso.daTubo) return;
+            scriviTutto(tubo[1], righe);
+            close(tubo[1]);
+        });
+        lseek(file.descrittore, 0, SEEK_SET);
+        const Esito esito = esegui(caso.programma, [&] {
+            dup2(caso.daTubo ? tubo[0] : file.descrittore, 0);
+            const rlimit spazio{limite, limite};
+            setrlimit(RLIMIT_AS, &spazio);
+        });
+        if (caso.daTubo) close(tubo[0]);  // a writer still blocked now fails and ends
+        scrittore.join();
+        return esito;
+    };
+    const auto caricato = [](const Esito& esito) {
+        return !(WIFEXITED(esito.stato) && WEXITSTATUS(esito.stato) == 127);
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.programma + (caso.daTubo ? " from a pipe" : " from a file"));
+        // The least limit the program loads under, to 4 KiB.
+        rlim_t basso = 256 << 10;
+        rlim_t alto = 64 << 20;
+        ASSERT_TRUE(caricato(sotto(caso, alto)));
+        while (alto - basso > 4096) {
+            const rlim_t mezzo = (basso + alto) / 2 / 4096 * 4096;
+            (caricato(sotto(caso, mezzo)) ? alto : basso) = mezzo;
+        }
+        for (rlim_t limite = alto; limite < alto + (rlim_t{1536} << 10); limite += 8192) {
+            const Esito esito = sotto(caso, limite);
+            if (!caricato(esito)) continue;  // the loader failed, in a later step
+            escePulito(esito);
+            EXPECT_EQ(esito.uscita, caso.atteso) << limite / 1024 << " KiB";
+        }
+    }
+#endif
 }
 
 }  // namespace

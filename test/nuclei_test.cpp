@@ -17,37 +17,10 @@
 #include <vector>
 
 #include "lettere.hpp"
+#include "modello.hpp"
 #include "nucleo.hpp"
-#include "spazi.hpp"
-#include "utf8.hpp"
 
 namespace {
-
-struct Piano {
-    lettrino::Conteggio conteggio;
-    std::size_t caratteri = 0;
-};
-
-// The counting rule read straight: decode, then classify.
-Piano camminata(const unsigned char* p, std::size_t n) {
-    Piano piano;
-    for (std::size_t i = 0; i < n; ++piano.caratteri) {
-        const auto c = lettrino::decodifica(p + i, n - i);
-        i += c.lunghezza;
-        if (lettrino::eVocale(c.valore)) {
-            ++piano.conteggio.vocali;
-        } else if (lettrino::eLettera(c.valore)) {
-            ++piano.conteggio.consonanti;
-        }
-    }
-    return piano;
-}
-
-std::size_t primoForseSpazioPiano(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && !(p[i] <= 0x20 && lettrino::eSpazio(p[i])) && p[i] != 0xC2 && (p[i] < 0xE1 || p[i] > 0xE3)) ++i;
-    return i;
-}
 
 std::string utf8(char32_t c) {
     std::string s;
@@ -171,12 +144,12 @@ protected:
     const lettrino::Nucleo& nucleo() const { return lettrino::nucleiNoti()[GetParam()]; }
 
     void confronta(const unsigned char* p, std::size_t n) const {
-        const Piano atteso = camminata(p, n);
+        const auto atteso = modello::conta({reinterpret_cast<const char*>(p), n});
         const auto c = nucleo().conta(p, n);
-        ASSERT_EQ(c.vocali, atteso.conteggio.vocali) << nucleo().nome << " n=" << n;
-        ASSERT_EQ(c.consonanti, atteso.conteggio.consonanti) << nucleo().nome << " n=" << n;
-        ASSERT_EQ(nucleo().contaCaratteri(p, n), atteso.caratteri) << nucleo().nome << " n=" << n;
-        ASSERT_EQ(nucleo().primoForseSpazio(p, n), primoForseSpazioPiano(p, n)) << nucleo().nome << " n=" << n;
+        ASSERT_EQ(c.vocali, atteso.vocali) << nucleo().nome << " n=" << n;
+        ASSERT_EQ(c.consonanti, atteso.consonanti) << nucleo().nome << " n=" << n;
+        ASSERT_EQ(nucleo().contaCaratteri(p, n), modello::caratteri(p, n)) << nucleo().nome << " n=" << n;
+        ASSERT_EQ(nucleo().primoForseSpazio(p, n), modello::primoForseSpazio(p, n)) << nucleo().nome << " n=" << n;
     }
     void confronta(const std::string& testo) const {
         confronta(reinterpret_cast<const unsigned char*>(testo.data()), testo.size());

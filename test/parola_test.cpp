@@ -5,12 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "conta.hpp"
 #include "copione.hpp"
+#include "modello.hpp"
 
 namespace {
 
@@ -24,8 +29,8 @@ struct CasoParola {
 
 // The word as the reader hands it over, or nullopt for a failed read. Every
 // piece must be whole characters, so that counting the pieces one by one
-// gives the counts of the word.
-std::optional<std::string> parolaDa(Copione& sorgente, std::int64_t limite = lettrino::limiteParola) {
+// gives the counts of the word, and every piece bytes the reads took.
+std::optional<std::string> parolaDa(Copione& sorgente, const lettrino::Confini& confini = {}) {
     std::string parola;
     lettrino::Conteggio aPezzi;
     const bool letta = lettrino::leggiParola(
@@ -34,11 +39,12 @@ std::optional<std::string> parolaDa(Copione& sorgente, std::int64_t limite = let
             parola += pezzo;
             aPezzi += lettrino::contaLettrino(pezzo);
         },
-        limite);
+        confini);
     const auto intera = lettrino::contaLettrino(parola);
     EXPECT_EQ(aPezzi.vocali, intera.vocali);
     EXPECT_EQ(aPezzi.consonanti, intera.consonanti);
     if (!letta) return std::nullopt;
+    EXPECT_NE(sorgente.consumati.find(parola), std::string::npos) << "counts bytes it did not read";
     return parola;
 }
 
@@ -48,19 +54,29 @@ struct Via {
     lettrino::Modo modo;
     std::size_t perLettura;
     std::size_t messaggio = 0;
+    bool misuraInesatta = false;
 };
 
 std::string nomeDi(const Via& via) {
     const char* nomi[] = {"aByte", "aBlocchi", "aMessaggi", "sbirciandoTubo", "sbirciandoPresa"};
     return std::string(nomi[static_cast<int>(via.modo)]) + " perLettura=" + std::to_string(via.perLettura) +
-           " messaggio=" + std::to_string(via.messaggio);
+           " messaggio=" + std::to_string(via.messaggio) + (via.misuraInesatta ? " inesatta" : "");
+}
+
+Copione copione(const Via& via, const std::string& testo) {
+    return {.testo = testo,
+            .pezzi = {via.perLettura},
+            .modo = via.modo,
+            .messaggio = via.messaggio,
+            .misuraInesatta = via.misuraInesatta};
 }
 
 constexpr std::size_t molti = std::size_t{1} << 20;
 
 // Every way the word reader reads: a byte at a time; a file in blocks, a
 // pipe or a socket peeked at, whatever each read hands out; messages of one
-// byte, a few, or more than a window holds; a pipe of packets.
+// byte, a few, or more than its first buffer holds, measured exactly or,
+// as on macOS, only found too long.
 const Via vie[] = {
     {lettrino::Modo::aByte, 1},
     {lettrino::Modo::aBlocchi, 1},
@@ -74,29 +90,48 @@ const Via vie[] = {
     {lettrino::Modo::aMessaggi, molti, 1},
     {lettrino::Modo::aMessaggi, molti, 5},
     {lettrino::Modo::aMessaggi, molti, 30000},
-    {lettrino::Modo::sbirciandoTubo, molti, 5},
+    {lettrino::Modo::aMessaggi, molti, 100000},
+    {lettrino::Modo::aMessaggi, molti, 100000, true},
 };
 
-// Where the stream stands after a reader of single bytes stopped at dopo:
-// with messages, at the end of the one that holds the last byte it took.
-std::size_t dopoCon(const Via& via, std::size_t dopo, std::size_t dimensione) {
-    if (via.messaggio == 0 || dopo == 0) return dopo;
-    return std::min(dimensione, (dopo + via.messaggio - 1) / via.messaggio * via.messaggio);
-}
+lettrino::Pagine nessunaMemoria(std::size_t) noexcept { return {}; }
 
-// Every way of reading must leave the word and the position a reader of
-// single bytes leaves, whatever the reads hand out.
+// How a run may be bound besides its limit: as the programs run; peeking
+// at once or after a few bytes; with no memory, when the reader makes do
+// with a page on the stack, which holds a message of at most a page.
+struct Vincolo {
+    const char* nome;
+    std::size_t byteSingoli = lettrino::primiByteSingoli;
+    lettrino::Memoria memoria = lettrino::pagine;
+};
+
+const Vincolo vincoli[] = {{"come i programmi"},
+                           {"sbirciando subito", 0},
+                           {"sbirciando dopo 3 byte", 3},
+                           {"senza memoria", lettrino::primiByteSingoli, nessunaMemoria}};
+
+// Every way of reading, however bound, must leave the word and the position
+// a reader of single bytes leaves, whatever the reads hand out.
 void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParola) {
     SCOPED_TRACE(testing::PrintToString(caso.ingresso.substr(0, 40)));
     for (const Via& via : vie) {
-        SCOPED_TRACE(nomeDi(via));
-        Copione sorgente{
-            .testo = caso.ingresso, .perLettura = via.perLettura, .modo = via.modo, .messaggio = via.messaggio};
-        EXPECT_EQ(parolaDa(sorgente, limite), caso.parola);
-        EXPECT_EQ(sorgente.posizione, dopoCon(via, caso.dopo, caso.ingresso.size()));
-        EXPECT_EQ(sorgente.disallineate, 0U) << "a block read O_DIRECT would refuse";
-        if (via.modo == lettrino::Modo::aByte) {
-            EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
+        for (const Vincolo& vincolo : vincoli) {
+            if (vincolo.byteSingoli != lettrino::primiByteSingoli && !lettrino::sbirciando(via.modo)) continue;
+            if (vincolo.memoria == nessunaMemoria && via.messaggio > lettrino::pagina) continue;
+            SCOPED_TRACE(nomeDi(via) + ", " + vincolo.nome);
+            Copione sorgente = copione(via, caso.ingresso);
+            const lettrino::Confini confini{
+                .caratteri = limite, .byteSingoli = vincolo.byteSingoli, .memoria = vincolo.memoria};
+            EXPECT_EQ(parolaDa(sorgente, confini), caso.parola);
+            EXPECT_EQ(sorgente.posizione, dopoCon(sorgente, caso.dopo));
+            EXPECT_EQ(sorgente.disallineate, 0U) << "a block read O_DIRECT would refuse";
+            if (via.modo == lettrino::Modo::aByte) {
+                EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
+            }
+            if (lettrino::sbirciando(via.modo) && sorgente.primoBlocco) {
+                EXPECT_GE(*sorgente.primoBlocco, std::min(vincolo.byteSingoli, caso.dopo))
+                    << "peeks before the bytes read singly are over";
+            }
         }
     }
 }
@@ -207,7 +242,7 @@ TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
             SCOPED_TRACE(nomeDi(via));
             if (via.messaggio > 0) continue;
             Copione sorgente{.testo = "  ciao mondo",
-                             .perLettura = std::min<std::size_t>(via.perLettura, 2),
+                             .pezzi = {std::min<std::size_t>(via.perLettura, 2)},
                              .errori = {{0, errore}, {3, errore}},
                              .modo = via.modo};
             EXPECT_EQ(parolaDa(sorgente), "ciao");
@@ -229,18 +264,20 @@ TEST(Parola, SenzaDatiSuUnaSorgenteBloccanteEUnErrore) {
 
 TEST(Parola, UnErroreAbbandonaLaParola) {
     for (const Via& via : vie) {
-        SCOPED_TRACE(nomeDi(via));
-        if (via.messaggio > 0) continue;
-        // Peeking and consuming are two reads per step.
-        const std::size_t passo = lettrino::sbirciando(via.modo) ? 2 : 1;
-        for (const std::size_t lettura : {0, 1, 3, 4}) {
-            Copione sorgente{
-                .testo = "ciao mondo", .perLettura = 1, .errori = {{lettura * passo, EIO}}, .modo = via.modo};
-            EXPECT_EQ(parolaDa(sorgente), std::nullopt) << lettura;
+        for (const std::size_t singoli : {std::size_t{0}, lettrino::primiByteSingoli}) {
+            SCOPED_TRACE(nomeDi(via) + " byteSingoli=" + std::to_string(singoli));
+            if (via.messaggio > 0) continue;
+            // Peeking and consuming are two reads per step.
+            const std::size_t passo = lettrino::sbirciando(via.modo) && singoli == 0 ? 2 : 1;
+            for (const std::size_t lettura : {0, 1, 3, 4}) {
+                Copione sorgente{
+                    .testo = "ciao mondo", .pezzi = {1}, .errori = {{lettura * passo, EIO}}, .modo = via.modo};
+                EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = singoli}), std::nullopt) << lettura;
+            }
+            // An error after the word was read changes nothing.
+            Copione sorgente{.testo = "ciao mondo", .pezzi = {1}, .errori = {{5 * passo + 1, EIO}}, .modo = via.modo};
+            EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = singoli}), "ciao");
         }
-        // An error after the word was read changes nothing.
-        Copione sorgente{.testo = "ciao mondo", .perLettura = 1, .errori = {{5 * passo + 1, EIO}}, .modo = via.modo};
-        EXPECT_EQ(parolaDa(sorgente), "ciao");
     }
 }
 
@@ -256,25 +293,40 @@ TEST(Parola, UnRiavvolgimentoFallitoAbbandonaLaParola) {
 
 TEST(Parola, SeNonSiPuoSbirciareSiLeggeUnByteAllaVolta) {
     // No pipe for tee to copy into: read on a byte at a time, where peeking
-    // left off.
-    for (const std::size_t quando : {0, 2}) {
+    // left off. Calls 0 and 3 are the first peek and the second, after two
+    // reads that consume what the first showed.
+    for (const std::size_t quando : {0, 3}) {
         Copione sorgente{.testo = "  ciao mondo",
-                         .perLettura = 4,
+                         .pezzi = {4},
                          .errori = {{quando, ENOTSUP}},
                          .modo = lettrino::Modo::sbirciandoTubo};
-        EXPECT_EQ(parolaDa(sorgente), "ciao") << quando;
+        EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = 0}), "ciao") << quando;
         EXPECT_EQ(sorgente.posizione, 7U) << quando;
     }
 }
 
 TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
+    // A pipe's mode needs its first byte: the writer's end alone tells
+    // whether it writes packets.
     int tubo[2];
     ASSERT_EQ(pipe(tubo), 0);
+    ASSERT_EQ(write(tubo[1], "ciao", 4), 4);
     int flusso[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, flusso), 0);
+    ASSERT_EQ(write(flusso[1], "ciao", 4), 4);
     int pacchetti[2];  // no such Unix sockets on macOS: datagrams again
 #ifdef __linux__
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pacchetti), 0);
+    int tuboDiretto[2];
+    ASSERT_EQ(pipe2(tuboDiretto, O_DIRECT), 0);
+    ASSERT_EQ(write(tuboDiretto[1], "ciao", 4), 4);
+    int scrittoreDiretto[2];
+    ASSERT_EQ(pipe(scrittoreDiretto), 0);
+    ASSERT_EQ(fcntl(scrittoreDiretto[1], F_SETFL, O_DIRECT), 0);
+    ASSERT_EQ(write(scrittoreDiretto[1], "ciao", 4), 4);
+    int tuboVuoto[2];  // no writer: the end of the input, a plain pipe
+    ASSERT_EQ(pipe(tuboVuoto), 0);
+    close(tuboVuoto[1]);
 #else
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, pacchetti), 0);
 #endif
@@ -287,6 +339,9 @@ TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
     const std::pair<int, lettrino::Modo> casi[] = {
 #ifdef __linux__
         {tubo[0], lettrino::Modo::sbirciandoTubo},
+        {tuboDiretto[0], lettrino::Modo::aMessaggi},
+        {scrittoreDiretto[0], lettrino::Modo::aMessaggi},
+        {tuboVuoto[0], lettrino::Modo::sbirciandoTubo},
 #else
         {tubo[0], lettrino::Modo::aByte},
 #endif
@@ -300,20 +355,77 @@ TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
     for (const auto& [numero, modo] : casi) {
         EXPECT_EQ(lettrino::modoDiLettura(lettrino::Descrittore{numero}), modo) << numero;
     }
-    // Peeking leaves the bytes where they were.
-    ASSERT_EQ(write(tubo[1], "ciao", 4), 4);
-    ASSERT_EQ(write(flusso[1], "ciao", 4), 4);
-    for (const auto& [numero, modo] : {casi[0], casi[1]}) {
+    // Neither telling the mode nor peeking takes a byte.
+    for (const int numero : {tubo[0], flusso[0]}) {
+        const lettrino::Modo modo = lettrino::modoDiLettura(lettrino::Descrittore{numero});
         if (!lettrino::sbirciando(modo)) continue;
         char visti[8] = {};
         EXPECT_EQ(lettrino::sbircia(lettrino::Descrittore{numero}, modo, visti, sizeof visti), 4);
         EXPECT_EQ(read(numero, visti + 4, 4), 4);
         EXPECT_EQ(std::string(visti, 8), "ciaociao");
     }
-    for (const int d : {tubo[0], tubo[1], flusso[0], flusso[1], pacchetti[0], pacchetti[1], datagrammi[0],
-                        datagrammi[1], nulla, file}) {
-        close(d);
+    std::vector<int> aperti = {tubo[0],      tubo[1],       flusso[0],     flusso[1], pacchetti[0],
+                               pacchetti[1], datagrammi[0], datagrammi[1], nulla,     file};
+#ifdef __linux__
+    for (const int d : {tuboDiretto[0], tuboDiretto[1], scrittoreDiretto[0], scrittoreDiretto[1], tuboVuoto[0]}) {
+        aperti.push_back(d);
     }
+#endif
+    for (const int d : aperti) close(d);
+}
+
+#ifdef __linux__
+TEST(Flusso, UnTuboAPacchettiSiRiconosceAlPrimoByte) {
+    // The mode of a pipe whose first packet comes later: telling it waits.
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_DIRECT), 0);
+    std::thread scrittore([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(tubo[1], "ciao", 4), 4);
+    });
+    EXPECT_EQ(lettrino::modoDiLettura(lettrino::Descrittore{tubo[0]}), lettrino::Modo::aMessaggi);
+    scrittore.join();
+    close(tubo[0]);
+    close(tubo[1]);
+}
+#endif
+
+TEST(Flusso, LaMisuraDiUnMessaggioNonLoConsuma) {
+    // Longer than the room given, and than 64 KiB: its whole length where
+    // the system tells it, else more than the room; the message stays.
+    for (const int tipo : {SOCK_DGRAM,
+#ifdef __linux__
+                           SOCK_SEQPACKET
+#endif
+         }) {
+        int coppia[2];
+        ASSERT_EQ(socketpair(AF_UNIX, tipo, 0, coppia), 0);
+        const int grande = 1 << 20;
+        setsockopt(coppia[1], SOL_SOCKET, SO_SNDBUF, &grande, sizeof grande);
+        const std::string messaggio(100000, 'b');
+        ASSERT_EQ(send(coppia[1], messaggio.data(), messaggio.size(), 0), static_cast<ssize_t>(messaggio.size()));
+        std::vector<char> stanza(messaggio.size());
+        const ssize_t corta = lettrino::misuraMessaggio(lettrino::Descrittore{coppia[0]}, stanza.data(), 1000);
+#ifdef __linux__
+        EXPECT_EQ(corta, static_cast<ssize_t>(messaggio.size()));
+#else
+        EXPECT_GT(corta, 1000);
+#endif
+        EXPECT_EQ(lettrino::misuraMessaggio(lettrino::Descrittore{coppia[0]}, stanza.data(), stanza.size()),
+                  static_cast<ssize_t>(messaggio.size()));
+        EXPECT_EQ(read(coppia[0], stanza.data(), stanza.size()), static_cast<ssize_t>(messaggio.size()));
+        close(coppia[0]);
+        close(coppia[1]);
+    }
+#ifdef __linux__
+    // A pipe's packets: at most a page each.
+    int tubo[2];
+    ASSERT_EQ(pipe2(tubo, O_DIRECT), 0);
+    char stanza[8];
+    EXPECT_EQ(lettrino::misuraMessaggio(lettrino::Descrittore{tubo[0]}, stanza, sizeof stanza), sysconf(_SC_PAGESIZE));
+    close(tubo[0]);
+    close(tubo[1]);
+#endif
 }
 
 TEST(Flusso, SoloUnDescrittoreNonBloccanteSiAttende) {
@@ -395,6 +507,114 @@ TEST(Parola, LunghiTrattiDiAsciiStampabile) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+lettrino::Pagine soloIlPrimo(std::size_t n) noexcept {
+    return n <= lettrino::pagina + 65536 ? lettrino::pagine(n) : lettrino::Pagine();
+}
+
+TEST(Parola, UnMessaggioSiLeggeIntero) {
+    // One message longer than the reader's first buffer: its word is all of
+    // it, whether the message's length is told or only found too long.
+    const std::string lunga(100000, 'b');
+    for (const bool inesatta : {false, true}) {
+        Copione sorgente{.testo = lunga + " resto",
+                         .modo = lettrino::Modo::aMessaggi,
+                         .messaggio = lunga.size() + 6,
+                         .misuraInesatta = inesatta};
+        EXPECT_EQ(parolaDa(sorgente), lunga) << inesatta;
+        EXPECT_EQ(sorgente.posizione, sorgente.testo.size());
+    }
+    // With no memory for a larger buffer, the read takes what fits, and the
+    // rest of the message is lost.
+    for (const auto& [memoria, presi] : {std::pair{lettrino::Memoria{soloIlPrimo}, std::size_t{65536}},
+                                         std::pair{lettrino::Memoria{nessunaMemoria}, lettrino::pagina}}) {
+        Copione sorgente{.testo = lunga + " resto", .modo = lettrino::Modo::aMessaggi, .messaggio = lunga.size() + 6};
+        EXPECT_EQ(parolaDa(sorgente, {.memoria = memoria}), std::string(presi, 'b'));
+    }
+}
+
+// What a reader of single bytes makes of the source beside the same other
+// reader: the word, and where it leaves the source.
+CasoParola comeAByte(const Copione& sorgente, std::int64_t limite = lettrino::limiteParola) {
+    const VistiAByte visti = vistiAByte(sorgente);
+    const auto letta = modello::parola(visti.byte, visti.byte.size(), limite);
+    // It reads on to the end of the input if, had there been another byte,
+    // it would have taken that too.
+    const std::string conUnAltro = visti.byte + "x";
+    const bool allaFine = modello::parola(conUnAltro, conUnAltro.size(), limite).dopo > visti.byte.size();
+    const std::size_t dopo = allaFine ? sorgente.testo.size() : visti.dove[letta.dopo - 1] + 1;
+    return {"", letta.parola, dopo};
+}
+
+// The ways of reading a stream that another reader may share.
+const Via condivisibili[] = {
+    {lettrino::Modo::aByte, 1},           {lettrino::Modo::sbirciandoTubo, 1},
+    {lettrino::Modo::sbirciandoTubo, 3},  {lettrino::Modo::sbirciandoTubo, molti},
+    {lettrino::Modo::sbirciandoPresa, 3}, {lettrino::Modo::sbirciandoPresa, molti},
+};
+
+TEST(Parola, AccantoAUnAltroLettoreComeUnLettoreDiByteSingoli) {
+    // Another reader of the same pipe or socket takes bytes between this
+    // one's reads. For a word and its white space within the bytes read
+    // singly, this one takes what a reader of single bytes would take, and
+    // leaves the rest: no byte goes to both, none to neither.
+    const std::string ingressi[] = {
+        "uno due tre quattro\n",
+        "  \t ciao\xC2\xA0mondo x",
+        std::string(3000, ' ') + "parola resto",
+        "x\xE2\x80 y",
+        std::string(4000, 'a') + "\xE3\x80\x80" + "resto",
+    };
+    const std::map<std::size_t, std::size_t> tuttiIFurti[] = {
+        {{0, 3}}, {{1, 2}}, {{2, 4}, {6, 1}}, {{3, 1000}}, {{5, 2}, {7, 2}, {9, 2}}, {{3001, 3}}, {{3998, 4}},
+    };
+    for (const Via& via : condivisibili) {
+        for (const std::string& ingresso : ingressi) {
+            for (const auto& furti : tuttiIFurti) {
+                SCOPED_TRACE(nomeDi(via) + " " + testing::PrintToString(ingresso.substr(0, 20)) + " " +
+                             testing::PrintToString(furti));
+                Copione sorgente = copione(via, ingresso);
+                sorgente.furti = furti;
+                const CasoParola atteso = comeAByte(sorgente);
+                EXPECT_EQ(parolaDa(sorgente), atteso.parola);
+                EXPECT_EQ(sorgente.posizione, atteso.dopo);
+            }
+        }
+    }
+}
+
+TEST(Parola, AccantoAUnAltroLettoreContaSoloCioCheHaPreso) {
+    // Past the bytes read singly the reader peeks, and another reader may
+    // take what it peeked at before it consumes it: what it counts is what
+    // it consumed (parolaDa checks), not what it saw.
+    const std::string ingressi[] = {"uno due tre quattro", std::string(9000, 'a') + " " + std::string(9000, 'b'),
+                                    std::string(5000, ' ') + "\xE4\xB8\xAD\xE6\x96\x87 resto"};
+    for (const Via& via : condivisibili) {
+        for (const std::size_t singoli : {std::size_t{0}, std::size_t{3}, lettrino::primiByteSingoli}) {
+            for (const std::string& ingresso : ingressi) {
+                for (std::size_t quando = 0; quando < 12; ++quando) {
+                    SCOPED_TRACE(nomeDi(via) + " byteSingoli=" + std::to_string(singoli) + " " +
+                                 std::to_string(quando));
+                    Copione sorgente = copione(via, ingresso);
+                    sorgente.furti = {{quando, 4}, {singoli + quando, 4}, {singoli + quando + 2, 700}};
+                    parolaDa(sorgente, {.byteSingoli = singoli});
+                }
+            }
+        }
+    }
+}
+
+TEST(Parola, SenzaMemoriaUnaPaginaSullaPila) {
+    // A word longer than the page read a page at a time, from every way of
+    // reading but messages longer than a page.
+    std::string parola;
+    for (int i = 0; i < 5000; ++i) parola += i % 3 == 0 ? "\xC3\xA9" : i % 3 == 1 ? "\xE3\x81\x82" : "b";
+    verifica({"\n  " + parola + "\xE3\x80\x80resto", parola, parola.size() + 6});
 }
 
 }  // namespace

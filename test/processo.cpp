@@ -53,8 +53,8 @@ constexpr std::array<const char*, 0> davanti{};
 
 }  // namespace
 
-Esito esegui(const std::string& programma, const std::function<void()>& prepara,
-             const std::vector<std::string>& argomenti) {
+Avviato avvia(const std::string& programma, const std::function<void()>& prepara,
+              const std::vector<std::string>& argomenti) {
     // A writer feeding a program that stopped reading must not kill the test.
     signal(SIGPIPE, SIG_IGN);
     std::vector<char*> argv;
@@ -65,6 +65,9 @@ Esito esegui(const std::string& programma, const std::function<void()>& prepara,
     int uscita[2];
     int errori[2];
     conferma(pipe(uscita) == 0 && pipe(errori) == 0, "pipe");
+    // Not inherited by other children started meanwhile, whose ends would
+    // keep these pipes open.
+    for (const int d : {uscita[0], uscita[1], errori[0], errori[1]}) fcntl(d, F_SETFD, FD_CLOEXEC);
     const pid_t figlio = fork();
     conferma(figlio >= 0, "fork");
     if (figlio == 0) {
@@ -74,18 +77,25 @@ Esito esegui(const std::string& programma, const std::function<void()>& prepara,
         dup2(errori[1], 2);
         signal(SIGPIPE, SIG_DFL);
         if (prepara) prepara();
-        for (int d : {nulla, uscita[0], uscita[1], errori[0], errori[1]}) {
-            if (d > 2) close(d);
-        }
+        if (nulla > 2) close(nulla);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(uscita[1]);
     close(errori[1]);
+    return {figlio, uscita[0], errori[0]};
+}
+
+Esito finisci(const Avviato& avviato) {
     Esito esito;
-    raccogli(uscita[0], errori[0], esito);
-    conferma(waitpid(figlio, &esito.stato, 0) == figlio, "waitpid");
+    raccogli(avviato.uscita, avviato.errori, esito);
+    conferma(waitpid(avviato.pid, &esito.stato, 0) == avviato.pid, "waitpid");
     return esito;
+}
+
+Esito esegui(const std::string& programma, const std::function<void()>& prepara,
+             const std::vector<std::string>& argomenti) {
+    return finisci(avvia(programma, prepara, argomenti));
 }
 
 Esito eseguiDa(const std::string& programma, int ingresso) {

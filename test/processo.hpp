@@ -3,6 +3,8 @@
 // Runs a built program as a child process with a standard input prepared by
 // the test, and collects what it writes and how it ends.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,17 @@ struct Esito {
 // the test needs (0 is /dev/null and 1 the capture unless it changes them).
 Esito esegui(const std::string& programma, const std::function<void()>& prepara = {},
              const std::vector<std::string>& argomenti = {});
+
+// A child started by avvia, as esegui starts it, and not waited for yet:
+// finisci collects what it wrote and how it ended. Several may run at once.
+struct Avviato {
+    pid_t pid;
+    int uscita;  // the read ends of its standard output and error
+    int errori;
+};
+Avviato avvia(const std::string& programma, const std::function<void()>& prepara = {},
+              const std::vector<std::string>& argomenti = {});
+Esito finisci(const Avviato& avviato);
 
 // Standard input is a pipe that scrivi writes to, beside the child, through
 // the descriptor it is given; the pipe is closed when scrivi returns.

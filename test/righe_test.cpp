@@ -6,6 +6,7 @@
 
 #include "conta.hpp"
 #include "copione.hpp"
+#include "modello.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Letto {
 };
 
 Letto leggiTutto(Copione& sorgente) {
-    lettrino::Scanner scanner;
+    lettrino::Scanner scanner(sorgente);
     Letto letto;
     bool ultima = false;
     while (const auto righe = lettrino::prossimeRighe(scanner, sorgente)) {
@@ -40,16 +41,44 @@ void PrintTo(const CasoRighe& caso, std::ostream* os) { *os << caso.nome; }
 
 class Righe : public testing::TestWithParam<CasoRighe> {};
 
+lettrino::Pagine nessunaMemoria(std::size_t) noexcept { return {}; }
+
 TEST_P(Righe, ContaFinoAlLimite) {
     const auto& caso = GetParam();
-    for (const std::size_t perLettura : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(perLettura);
-        Copione sorgente{.testo = caso.ingresso, .perLettura = perLettura};
+    const auto verifica = [&](Copione& sorgente) {
         const Letto letto = leggiTutto(sorgente);
         EXPECT_EQ(letto.byte, caso.ingresso.substr(0, caso.consegnati));
         EXPECT_EQ(letto.conteggio.vocali, caso.vocali);
         EXPECT_EQ(letto.conteggio.consonanti, caso.consonanti);
         EXPECT_TRUE(letto.tuttiInteri);
+    };
+    for (const std::size_t perLettura : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(perLettura);
+        Copione sorgente{.testo = caso.ingresso, .pezzi = {perLettura}};
+        verifica(sorgente);
+        // With no memory, the same totals from a page on the stack.
+        Copione senzaMemoria{.testo = caso.ingresso, .pezzi = {perLettura}};
+        const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
+        EXPECT_EQ(totale.vocali, caso.vocali);
+        EXPECT_EQ(totale.consonanti, caso.consonanti);
+    }
+    // Messages, each read whole whatever room is left: a few lines each, a
+    // pipe's packet, more than the buffer holds (its length told, or only
+    // found too long).
+    for (const auto& [messaggio, inesatta] :
+         {std::pair{std::size_t{1000}, false}, std::pair{lettrino::pagina, false},
+          std::pair{std::size_t{100000}, false}, std::pair{std::size_t{100000}, true}}) {
+        SCOPED_TRACE(testing::Message() << "messages of " << messaggio << (inesatta ? ", measured inexactly" : ""));
+        Copione sorgente{.testo = caso.ingresso,
+                         .modo = lettrino::Modo::aMessaggi,
+                         .messaggio = messaggio,
+                         .misuraInesatta = inesatta};
+        verifica(sorgente);
+        if (messaggio > lettrino::pagina) continue;
+        Copione senzaMemoria{.testo = caso.ingresso, .modo = lettrino::Modo::aMessaggi, .messaggio = messaggio};
+        const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
+        EXPECT_EQ(totale.vocali, caso.vocali);
+        EXPECT_EQ(totale.consonanti, caso.consonanti);
     }
 }
 
@@ -79,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Scanner, Righe,
                          [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Scanner, DopoLoStopNonLeggePiu) {
-    Copione sorgente{.testo = "uno\n" + ripeti('b', 70000) + "\ndue\n", .perLettura = 4096};
-    lettrino::Scanner scanner;
+    Copione sorgente{.testo = "uno\n" + ripeti('b', 70000) + "\ndue\n", .pezzi = {4096}};
+    lettrino::Scanner scanner(sorgente);
     ASSERT_TRUE(lettrino::prossimeRighe(scanner, sorgente));
     EXPECT_FALSE(lettrino::prossimeRighe(scanner, sorgente));
     const std::size_t letture = sorgente.letture;
@@ -90,7 +119,8 @@ TEST(Scanner, DopoLoStopNonLeggePiu) {
 }
 
 // At a line too long the reader has consumed exactly its first 65,536
-// bytes, wherever the line starts in the buffer and however reads come.
+// bytes, wherever the line starts in the buffer and however reads come; so
+// has the reader with no memory.
 TEST(Scanner, DopoLoStopHaLettoIPrimiByteDellaRiga) {
     for (const std::size_t prima : {std::size_t{0}, std::size_t{3}, std::size_t{4095}, std::size_t{61439},
                                     std::size_t{65535}, std::size_t{200000}}) {
@@ -101,33 +131,62 @@ TEST(Scanner, DopoLoStopHaLettoIPrimiByteDellaRiga) {
         testo += ripeti('b', 65536) + "\ndue\n";
         for (const std::size_t perLettura : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{1000}}) {
             SCOPED_TRACE(testing::Message() << prima << " bytes before, reads of " << perLettura);
-            Copione sorgente{.testo = testo, .perLettura = perLettura};
+            Copione sorgente{.testo = testo, .pezzi = {perLettura}};
             const Letto letto = leggiTutto(sorgente);
             EXPECT_EQ(letto.byte, testo.substr(0, prima));
             EXPECT_EQ(sorgente.posizione, prima + 65536);
             EXPECT_LE(sorgente.richiestaMassima, 65536U);
+            Copione senzaMemoria{.testo = testo, .pezzi = {perLettura}};
+            lettrino::contaRighe(senzaMemoria, nessunaMemoria);
+            EXPECT_EQ(senzaMemoria.posizione, prima + 65536);
         }
     }
 }
 
 TEST(Scanner, UnErroreConsegnaCioCheLoPrecede) {
     // Five bytes arrive, then the read fails: the partial line counts too.
-    Copione sorgente{.testo = "uno\ndue\n", .perLettura = 5, .errori = {{1, EIO}}};
+    Copione sorgente{.testo = "uno\ndue\n", .pezzi = {5}, .errori = {{1, EIO}}};
     const Letto letto = leggiTutto(sorgente);
     EXPECT_EQ(letto.byte, "uno\nd");
     EXPECT_EQ(letto.conteggio.vocali, 2);
     EXPECT_EQ(letto.conteggio.consonanti, 2);
     EXPECT_EQ(sorgente.letture, 2U);
+    Copione senzaMemoria{.testo = "uno\ndue\n", .pezzi = {5}, .errori = {{1, EIO}}};
+    const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
+    EXPECT_EQ(totale.vocali, 2);
+    EXPECT_EQ(totale.consonanti, 2);
 }
 
 TEST(Scanner, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN}) {
-        Copione sorgente{.testo = "Ciao mondo\nArrivederci\n", .perLettura = 3, .errori = {{0, errore}, {4, errore}}};
-        const Letto letto = leggiTutto(sorgente);
-        EXPECT_EQ(letto.conteggio.vocali, 9);
-        EXPECT_EQ(letto.conteggio.consonanti, 11);
-        EXPECT_EQ(sorgente.attese, errore == EAGAIN ? 2U : 0U);
+        for (const lettrino::Modo modo : {lettrino::Modo::aByte, lettrino::Modo::aMessaggi}) {
+            // Measuring a message is a call that can fail like the others.
+            Copione sorgente{.testo = "Ciao mondo\nArrivederci\n",
+                             .pezzi = {3},
+                             .errori = {{0, errore}, {4, errore}},
+                             .modo = modo,
+                             .messaggio = modo == lettrino::Modo::aMessaggi ? std::size_t{3} : 0};
+            const Letto letto = leggiTutto(sorgente);
+            EXPECT_EQ(letto.conteggio.vocali, 9);
+            EXPECT_EQ(letto.conteggio.consonanti, 11);
+            EXPECT_EQ(sorgente.attese, errore == EAGAIN ? 2U : 0U);
+        }
     }
+}
+
+TEST(Scanner, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
+    // Memory for the first buffer only: a longer message is read as far as
+    // that buffer holds, and the rest is lost.
+    std::string testo;
+    while (testo.size() < 80000) testo += "ciao\n";
+    Copione sorgente{.testo = testo, .modo = lettrino::Modo::aMessaggi, .messaggio = testo.size()};
+    const lettrino::Conteggio totale = lettrino::contaRighe(sorgente, [](std::size_t n) noexcept {
+        return n <= 65536 + lettrino::pagina ? lettrino::pagine(n) : lettrino::Pagine();
+    });
+    const auto atteso = modello::righe(testo, 65536 + lettrino::pagina);
+    EXPECT_EQ(totale.vocali, atteso.vocali);
+    EXPECT_EQ(totale.consonanti, atteso.consonanti);
+    EXPECT_EQ(sorgente.posizione, testo.size());
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
     // No more than pezziMassimi of them, and at least one.
     const auto quantiPezzi = static_cast<std::size_t>(estensione / pezzo + (estensione % pezzo != 0));
     // Allocated without exceptions: with no memory at all, one could not be thrown.
-    const std::unique_ptr<Pezzo[]> pezzi(new (std::nothrow) Pezzo[quantiPezzi]);
+    const auto pezzi = vettore<Pezzo>(quantiPezzi);
     const Pagine proprio = pagine(pagina + misure.blocco);
     if (!pezzi || !proprio) return std::nullopt;
     std::atomic<std::size_t> prossimo{0};

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdint>
 #include <string_view>
 
 #include "conta.hpp"
@@ -15,14 +14,11 @@ int main() {
     lettrino::Descrittore ingresso{STDIN_FILENO};
     // The word is counted piece by piece as it arrives: the counts of whole
     // characters add up.
-    std::int64_t cvoc = 0;
-    std::int64_t ccons = 0;
-    const bool letta = lettrino::leggiParola(ingresso, [&](std::string_view s) {
-        const auto conteggio = lettrino::contaLettrino(s);
-        cvoc += conteggio.vocali;
-        ccons += conteggio.consonanti;
-    });
-    if (!letta) cvoc = ccons = 0;  // a failed read leaves no word
+    lettrino::Conteggio parola;
+    const bool letta =
+        lettrino::leggiParola(ingresso, [&](std::string_view s) { parola += lettrino::contaLettrino(s); });
+    // A failed read leaves no word.
+    const auto [cvoc, ccons] = letta ? parola : lettrino::Conteggio{};
     lettrino::scriviTutto({STDOUT_FILENO}, lettrino::testo(lettrino::formattaRapporto({cvoc, ccons})));
     return 0;
 }

@@ -20,6 +20,19 @@ namespace lettrino {
 // space included; past it the stream counts as ended.
 inline constexpr std::int64_t limiteParola = std::int64_t{1} << 30;
 
+// Bytes of a pipe or a stream socket read one at a time before the reader
+// peeks: a word and its leading white space up to this long are read as a
+// reader of single bytes reads them, so that a reader sharing the input
+// gets every byte this one does not count.
+inline constexpr std::size_t primiByteSingoli = 4096;
+
+// What a read may take, which tests make small.
+struct Confini {
+    std::int64_t caratteri = limiteParola;       // characters taken, leading white space included
+    std::size_t byteSingoli = primiByteSingoli;  // bytes of a pipe or socket read one at a time before peeking
+    Memoria memoria = pagine;
+};
+
 namespace dettaglio {
 
 // Bytes asked of each read that may take more than one.
@@ -31,92 +44,134 @@ inline constexpr std::size_t riserva = pagina;
 // Bytes taken from the source and not yet taken as characters. Reads land
 // at riserva; before a read, what is left (a character cut short, fewer
 // than four bytes) moves to just before it.
-struct Finestra {
-    Pagine blocco = pagine(riserva + dimensioneLettura);
-    char* dati = blocco ? blocco.get() : throw std::bad_alloc();
+struct Tampone {
+    Blocco blocco;
+    Memoria memoria = pagine;  // for a message longer than the buffer
     std::size_t inizio = riserva;
     std::size_t fine = riserva;
     // Bytes from here to fine were peeked at and are still in the source.
     std::size_t consumati = riserva;
     Modo modo = Modo::aByte;
+    Modo poi = Modo::aByte;   // the mode once the bytes read one at a time are over
+    std::size_t singoli = 0;  // bytes still to read one at a time before that
     bool finita = false;
     bool guasta = false;
 };
 
-inline const unsigned char* byteDa(const Finestra& f) {
-    return reinterpret_cast<const unsigned char*>(f.dati) + f.inizio;
+inline const unsigned char* byteDa(const Tampone& t) {
+    return reinterpret_cast<const unsigned char*>(t.blocco.dati) + t.inizio;
 }
 
-// Consumes the peeked bytes of the window up to fino, reading them over
+// Consumes the peeked bytes of the buffer up to fino, reading them over
 // themselves. False if a read failed or the source had less than it showed.
 template <SorgenteScelta S>
-bool consuma(Finestra& f, S& sorgente, std::size_t fino) {
-    while (f.consumati < fino) {
-        const ssize_t letti = leggiRiprovando(sorgente, f.dati + f.consumati, fino - f.consumati);
+bool consuma(Tampone& t, S& sorgente, std::size_t fino) {
+    while (t.consumati < fino) {
+        const ssize_t letti = leggiRiprovando(sorgente, t.blocco.dati + t.consumati, fino - t.consumati);
         if (letti <= 0) return false;
-        f.consumati += static_cast<std::size_t>(letti);
+        t.consumati += static_cast<std::size_t>(letti);
     }
     return true;
 }
 
+// Before the bytes of the buffer up to fino are handed out: in a peek mode,
+// consumes them, so that what is counted is what the reads took, even where
+// another reader took the bytes peeked at. False, the word lost, if it
+// cannot.
 template <SorgenteScelta S>
-void riempi(Finestra& f, S& sorgente) {
-    // What the window shows is consumed before peeking further: the bytes
+bool tieni(Tampone& t, S& sorgente, std::size_t fino) {
+    if (!sbirciando(t.modo) || consuma(t, sorgente, fino)) return true;
+    t.finita = t.guasta = true;
+    return false;
+}
+
+// The next message, whole: the buffer grows for one longer than its room,
+// and with no memory for that the read takes what fits, the rest lost.
+template <SorgenteScelta S>
+ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
+    for (;;) {
+        const std::size_t stanza = t.blocco.capacita - t.fine;
+        const ssize_t lunghezza =
+            riprovando(sorgente, [&] { return misuraMessaggio(sorgente, t.blocco.dati + t.fine, stanza); });
+        if (lunghezza < 0) return -1;
+        const auto serve = static_cast<std::size_t>(lunghezza);
+        if (serve <= stanza ||
+            !allarga(t.blocco, std::max(t.fine + serve, 2 * t.blocco.capacita), t.inizio, t.fine, t.memoria)) {
+            break;
+        }
+    }
+    return leggiRiprovando(sorgente, t.blocco.dati + t.fine, t.blocco.capacita - t.fine);
+}
+
+// One read, or peek, at the end of the buffer, as the mode reads.
+template <SorgenteScelta S>
+ssize_t leggiInFondo(Tampone& t, S& sorgente) {
+    char* const dove = t.blocco.dati + t.fine;
+    const std::size_t stanza = t.blocco.capacita - t.fine;
+    if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
+    if (sbirciando(t.modo)) {
+        const ssize_t letti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
+        if (letti >= 0 || errno != ENOTSUP) return letti;
+        t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
+    }
+    if (t.modo == Modo::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
+    const ssize_t letti = leggiRiprovando(sorgente, dove, 1);
+    if (letti > 0 && t.singoli > 0) --t.singoli;
+    return letti;
+}
+
+template <SorgenteScelta S>
+void riempi(Tampone& t, S& sorgente) {
+    if (t.modo != t.poi && t.singoli == 0) t.modo = t.poi;  // the bytes read one at a time are over
+    // What the buffer shows is consumed before peeking further: the bytes
     // before inizio were taken, and the rest is a character cut short, which
     // a reader of single bytes consumes to decide it.
-    if (sbirciando(f.modo) && !consuma(f, sorgente, f.fine)) {
-        f.finita = f.guasta = true;
+    if (sbirciando(t.modo) && !consuma(t, sorgente, t.fine)) {
+        t.finita = t.guasta = true;
         return;
     }
-    const std::size_t resto = f.fine - f.inizio;
-    std::memmove(f.dati + riserva - resto, f.dati + f.inizio, resto);
-    f.inizio = riserva - resto;
-    f.fine = f.consumati = riserva;
-    ssize_t letti = -1;
-    if (sbirciando(f.modo)) {
-        letti = riprovando(sorgente, [&] { return sbircia(sorgente, f.modo, f.dati + f.fine, dimensioneLettura); });
-        if (letti < 0 && errno == ENOTSUP) f.modo = Modo::aByte;  // nothing consumed: read on a byte at a time
-    }
-    if (!sbirciando(f.modo)) {
-        letti = leggiRiprovando(sorgente, f.dati + f.fine, f.modo == Modo::aByte ? 1 : dimensioneLettura);
-    }
+    const std::size_t resto = t.fine - t.inizio;
+    std::memmove(t.blocco.dati + riserva - resto, t.blocco.dati + t.inizio, resto);
+    t.inizio = riserva - resto;
+    t.fine = t.consumati = riserva;
+    const ssize_t letti = leggiInFondo(t, sorgente);
     if (letti > 0) {
-        f.fine += static_cast<std::size_t>(letti);
-        if (!sbirciando(f.modo)) f.consumati = f.fine;
+        t.fine += static_cast<std::size_t>(letti);
+        if (!sbirciando(t.modo)) t.consumati = t.fine;
     } else {
-        f.finita = true;
-        f.guasta = letti < 0;
+        t.finita = true;
+        t.guasta = letti < 0;
     }
 }
 
-// The character at the start of the window, reading only as far as deciding
+// The character at the start of the buffer, reading only as far as deciding
 // it takes; nullopt at the end of the input or on a read error.
 template <SorgenteScelta S>
-std::optional<Carattere> guarda(Finestra& f, S& sorgente) {
+std::optional<Carattere> guarda(Tampone& t, S& sorgente) {
     for (;;) {
-        if (f.inizio < f.fine) {
-            const Carattere c = decodifica(byteDa(f), f.fine - f.inizio);
-            if (!c.tronca || f.finita) return c;
-        } else if (f.finita) {
+        if (t.inizio < t.fine) {
+            const Carattere c = decodifica(byteDa(t), t.fine - t.inizio);
+            if (!c.tronca || t.finita) return c;
+        } else if (t.finita) {
             return std::nullopt;
         }
-        riempi(f, sorgente);
+        riempi(t, sorgente);
     }
 }
 
-// How many of the next at most quanti bytes of the window are whole
+// How many of the next at most quanti bytes of the buffer are whole
 // characters that are not white space. They stop at the first character
 // that is or may be white space (one whose bytes are not all here yet), or
 // else at a byte that surely starts a character: one that is no
 // continuation byte, or a continuation byte four or more bytes past the
 // last one that is (no sequence reaches that far).
-inline std::size_t trattoSenzaSpazi(const Finestra& f, std::size_t quanti) {
-    const unsigned char* p = byteDa(f);
-    const std::size_t visibili = f.fine - f.inizio;
+inline std::size_t trattoSenzaSpazi(const Tampone& t, std::size_t quanti) {
+    const unsigned char* p = byteDa(t);
+    const std::size_t visibili = t.fine - t.inizio;
     quanti = std::min(quanti, visibili);
     if (quanti == 0) return 0;
-    if (const std::size_t spazio = primoSpazio(p, quanti, visibili, f.finita); spazio < quanti) return spazio;
-    if (quanti == visibili && f.finita) return quanti;
+    if (const std::size_t spazio = primoSpazio(p, quanti, visibili, t.finita); spazio < quanti) return spazio;
+    if (quanti == visibili && t.finita) return quanti;
     for (std::size_t j = std::min(quanti, visibili - 1) + 1; j-- > 0;) {
         if ((p[j] & 0xC0U) != 0x80U) return quanti - j >= 4 ? quanti : j;
     }
@@ -129,13 +184,17 @@ struct Tratto {
 };
 
 // The run trattoSenzaSpazi finds and its characters, in one pass over the
-// block where it is printable ASCII, as the words of most text are.
-inline Tratto trattoDiParola(const Finestra& f, std::size_t quanti) {
-    const unsigned char* p = byteDa(f);
-    if (const std::size_t ascii = stampabili(p, std::min(f.fine - f.inizio, quanti)); ascii > 0) {
+// block where it is printable ASCII, as the words of most text are; the
+// bytes after the last whole chunk one by one, so that a word of ASCII
+// through the whole buffer is one run, which a peek mode consumes at once.
+inline Tratto trattoDiParola(const Tampone& t, std::size_t quanti) {
+    const unsigned char* p = byteDa(t);
+    const std::size_t visibili = std::min(t.fine - t.inizio, quanti);
+    if (std::size_t ascii = stampabili(p, visibili); ascii > 0) {
+        while (ascii < visibili && p[ascii] > 0x20 && p[ascii] <= 0x7F) ++ascii;
         return {ascii, ascii};
     }
-    const std::size_t n = trattoSenzaSpazi(f, quanti);
+    const std::size_t n = trattoSenzaSpazi(t, quanti);
     return {n, tuttoAscii(p, n) ? n : nucleoScelto().contaCaratteri(p, n)};
 }
 
@@ -160,38 +219,30 @@ void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
 }
 
 // Leaves the source where a reader of single bytes would: just past fino,
-// a position in the window. False if it cannot.
+// a position in the buffer. False if it cannot.
 template <SorgenteScelta S>
-bool lasciaDopo(Finestra& f, S& sorgente, std::size_t fino) {
-    if (f.modo == Modo::aBlocchi) return riavvolgi(sorgente, f.fine - fino);
-    if (sbirciando(f.modo)) return consuma(f, sorgente, fino);
+bool lasciaDopo(Tampone& t, S& sorgente, std::size_t fino) {
+    if (t.modo == Modo::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
+    if (sbirciando(t.modo)) return consuma(t, sorgente, fino);
     return true;  // a byte at a time read nothing more; a message is gone whole
 }
 
-}  // namespace dettaglio
-
-// Reads the first white-space-delimited word of the source and hands it to
-// consegna in order, in pieces of whole characters, so that a word of any
-// length needs no memory beyond the reader's window. False if a read failed
-// or the source could not be left just after the word: the pieces already
-// handed over are then no word, and the caller drops them. Nothing after
-// the character that ends the word is consumed, but the rest of a message
-// that holds it: a regular file that can seek is read in blocks and given
-// back what was read too far, a pipe (on Linux) and a stream socket are
-// peeked at and then consumed as far as the word goes, other sockets are
-// read a message at a time, anything else a byte at a time.
+// The word reader over the buffer in blocco.
 template <SorgenteScelta S, class Consegna>
-bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteParola) {
-    dettaglio::Finestra f;
-    f.modo = modoDiLettura(sorgente);
-    dettaglio::Raccolta raccolta;
+bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Blocco blocco) {
+    Tampone t{.blocco = std::move(blocco), .memoria = confini.memoria};
+    t.poi = modoDiLettura(sorgente);
+    if (sbirciando(t.poi) && confini.byteSingoli > 0) t.singoli = confini.byteSingoli;
+    t.modo = t.singoli > 0 ? Modo::aByte : t.poi;
+    const std::int64_t limite = confini.caratteri;
+    Raccolta raccolta;
     std::int64_t presi = 0;  // characters taken from the stream
-    // Bytes past the window's start that deciding characters already taken
+    // Bytes past the buffer's start that deciding characters already taken
     // has looked at: a reader of single bytes has consumed them.
     std::size_t oltre = 0;
     const auto avanza = [&](std::size_t byte) {
         oltre = oltre > byte ? oltre - byte : 0;
-        f.inizio += byte;
+        t.inizio += byte;
     };
     const auto prendi = [&](const Carattere& c) {
         oltre = std::max<std::size_t>(oltre, c.esaminati);
@@ -200,44 +251,84 @@ bool leggiParola(S& sorgente, Consegna&& consegna, std::int64_t limite = limiteP
 
     while (presi < limite) {
         // ASCII white space is skipped as it comes, at most up to the limit.
-        const auto davanti = std::min<std::size_t>(f.fine - f.inizio, static_cast<std::size_t>(limite - presi));
-        if (const std::size_t spazi = spaziAscii(dettaglio::byteDa(f), davanti); spazi > 0) {
+        const auto davanti = std::min<std::size_t>(t.fine - t.inizio, static_cast<std::size_t>(limite - presi));
+        if (const std::size_t spazi = spaziAscii(byteDa(t), davanti); spazi > 0) {
             avanza(spazi);
             presi += static_cast<std::int64_t>(spazi);
             continue;
         }
-        const auto c = dettaglio::guarda(f, sorgente);
+        const auto c = guarda(t, sorgente);
         if (!c || !eSpazio(c->valore)) break;
         prendi(*c);
         ++presi;
     }
     while (presi < limite) {
+        // What comes next may start a run, rather than a character taken
+        // alone, which a peek mode would consume alone.
+        if (t.inizio == t.fine && !t.finita) {
+            riempi(t, sorgente);
+            continue;
+        }
         // A run of whole characters is taken at once if it cannot reach the
         // limit: it has no more characters than bytes, so one fewer byte
         // than the characters still allowed. The limit itself is reached one
         // character at a time, below.
         const auto margine = static_cast<std::size_t>(limite - presi);
-        if (const auto tratto = f.modo != Modo::aByte ? dettaglio::trattoDiParola(f, margine - 1) : dettaglio::Tratto{};
-            tratto.byte > 0) {
-            const std::string_view pezzo(f.dati + f.inizio, tratto.byte);
+        if (const auto tratto = t.modo != Modo::aByte ? trattoDiParola(t, margine - 1) : Tratto{}; tratto.byte > 0) {
+            const std::string_view pezzo(t.blocco.dati + t.inizio, tratto.byte);
             // What the run itself looked at past its end, a byte at most,
             // is the next character's: a run never reaches the limit, so
             // that character is taken next, or the input ends with the run.
             avanza(tratto.byte);
             presi += static_cast<std::int64_t>(tratto.caratteri);
-            dettaglio::svuota(raccolta, consegna);
+            if (!tieni(t, sorgente, t.inizio)) break;
+            svuota(raccolta, consegna);
             consegna(pezzo);
             continue;
         }
-        const auto c = dettaglio::guarda(f, sorgente);
+        const auto c = guarda(t, sorgente);
         if (!c) break;
         prendi(*c);
         ++presi;
         if (eSpazio(c->valore)) break;
-        dettaglio::raccogli(raccolta, std::string_view(f.dati + f.inizio - c->lunghezza, c->lunghezza), consegna);
+        if (!tieni(t, sorgente, t.inizio)) break;
+        raccogli(raccolta, std::string_view(t.blocco.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
     }
-    dettaglio::svuota(raccolta, consegna);
-    return !f.guasta && dettaglio::lasciaDopo(f, sorgente, f.inizio + oltre);
+    svuota(raccolta, consegna);
+    return !t.guasta && lasciaDopo(t, sorgente, t.inizio + oltre);
+}
+
+// The word reader with no memory for its buffer: a page on the stack, and
+// a frame of its own, so that the stack pays for it only then.
+template <SorgenteScelta S, class Consegna>
+[[gnu::noinline]] bool leggiParolaInPoco(S& sorgente, Consegna& consegna, const Confini& confini) {
+    alignas(pagina) std::array<char, riserva + pagina> byte;
+    return leggiParolaIn(sorgente, consegna, confini, {{}, byte.data(), byte.size()});
+}
+
+}  // namespace dettaglio
+
+// Reads the first white-space-delimited word of the source and hands it to
+// consegna in order, in pieces of whole characters, so that a word of any
+// length needs no memory beyond the reader's buffer. False if a read failed
+// or the source could not be left just after the word: the pieces already
+// handed over are then no word, and the caller drops them. Nothing after
+// the character that ends the word is consumed, but the rest of a message
+// that holds it: a regular file that can seek is read in blocks and given
+// back what was read too far; a pipe (on Linux) and a stream socket are
+// read a byte at a time for their first confini.byteSingoli bytes, then
+// peeked at and consumed as far as the word goes, each piece before it is
+// handed over; sockets of messages and pipes of packets are read a whole
+// message at a time; anything else a byte at a time. With no memory for its
+// buffer it reads into a page on the stack.
+template <SorgenteScelta S, class Consegna>
+bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
+    constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;
+    if (Pagine proprie = confini.memoria(dimensione)) {
+        char* const dati = proprie.get();
+        return dettaglio::leggiParolaIn(sorgente, consegna, confini, {std::move(proprie), dati, dimensione});
+    }
+    return dettaglio::leggiParolaInPoco(sorgente, consegna, confini);
 }
 
 }  // namespace lettrino

@@ -5,6 +5,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -86,6 +87,29 @@ ssize_t sbirciaTubo(int numero, char* dove, std::size_t quanti) noexcept {
     errno = errore;
     return letti;
 }
+
+// Whether the writer of the pipe writes packets (O_DIRECT on its end, not on
+// ours), which only the pipe's buffers record: one byte of the first is
+// duplicated into a pipe of our own, a byte written after it, and a read of
+// both stops after the first if it is a packet. Waits for the first byte
+// (tee waits only if neither pipe is non-blocking; the byte written fits);
+// false at the end of the input or if it cannot tell.
+bool tuboAPacchetti(int numero) noexcept {
+    int copia[2];
+    if (pipe2(copia, O_CLOEXEC) != 0) return false;
+    ssize_t copiati = -1;
+    do {
+        copiati = tee(numero, copia[1], 1, 0);
+    } while (copiati < 0 && (errno == EINTR || (errno == EAGAIN && aspetta(numero, POLLIN))));
+    bool pacchetti = false;
+    if (copiati == 1 && write(copia[1], "", 1) == 1) {
+        char letti[2];
+        pacchetti = read(copia[0], letti, sizeof letti) == 1;
+    }
+    close(copia[0]);
+    close(copia[1]);
+    return pacchetti;
+}
 #endif
 
 }  // namespace
@@ -101,7 +125,7 @@ Modo modoDiLettura(Descrittore d) noexcept {
     // back what was read too far.
     if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Modo::aBlocchi : Modo::aByte;
 #ifdef __linux__
-    if (S_ISFIFO(stato.st_mode)) return Modo::sbirciandoTubo;
+    if (S_ISFIFO(stato.st_mode)) return tuboAPacchetti(d.numero) ? Modo::aMessaggi : Modo::sbirciandoTubo;
 #endif
     if (S_ISSOCK(stato.st_mode)) {
         int tipo = 0;
@@ -111,6 +135,23 @@ Modo modoDiLettura(Descrittore d) noexcept {
         if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Modo::aMessaggi;
     }
     return Modo::aByte;
+}
+
+ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept {
+    iovec parte{dove, quanti};
+    msghdr messaggio{};
+    messaggio.msg_iov = &parte;
+    messaggio.msg_iovlen = 1;
+    int opzioni = MSG_PEEK;
+#ifdef __linux__
+    opzioni |= MSG_TRUNC;  // the result is then the whole length
+#endif
+    const ssize_t lunghezza = recvmsg(d.numero, &messaggio, opzioni);
+    if (lunghezza < 0 && errno == ENOTSOCK) return sysconf(_SC_PAGESIZE);  // a pipe in packet mode
+    if (lunghezza >= 0 && (messaggio.msg_flags & MSG_TRUNC) != 0 && static_cast<std::size_t>(lunghezza) <= quanti) {
+        return static_cast<ssize_t>(quanti) + 1;
+    }
+    return lunghezza;
 }
 
 ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept {

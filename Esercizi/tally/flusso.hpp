@@ -31,14 +31,23 @@ enum class Modo {
 
 inline constexpr bool sbirciando(Modo modo) { return modo == Modo::sbirciandoTubo || modo == Modo::sbirciandoPresa; }
 
-// A source whose reader can choose among the modes: modoDiLettura says which
-// suits it; sbircia behaves as leggi but consumes nothing, and fails with
-// ENOTSUP when it cannot peek right now (read a byte at a time then);
-// riavvolgi moves the read position back by quanti bytes, false if it could
-// not.
+// A source that says how it reads: modoDiLettura tells which mode suits it,
+// and for messages misuraMessaggio tells how much room a read needs to take
+// the next one whole, consuming nothing: its length, or for a message
+// longer than quanti where the system cannot say by how much, quanti + 1.
+// It may write up to quanti bytes at dove.
 template <class S>
-concept SorgenteScelta = Sorgente<S> && requires(S& sorgente, Modo modo, char* dove, std::size_t quanti) {
+concept SorgenteAMessaggi = Sorgente<S> && requires(S& sorgente, char* dove, std::size_t quanti) {
     { modoDiLettura(sorgente) } -> std::same_as<Modo>;
+    { misuraMessaggio(sorgente, dove, quanti) } -> std::same_as<ssize_t>;
+};
+
+// A source whose reader can choose among all the modes: sbircia behaves as
+// leggi but consumes nothing, and fails with ENOTSUP when it cannot peek
+// right now (read a byte at a time then); riavvolgi moves the read position
+// back by quanti bytes, false if it could not.
+template <class S>
+concept SorgenteScelta = SorgenteAMessaggi<S> && requires(S& sorgente, Modo modo, char* dove, std::size_t quanti) {
     { sbircia(sorgente, modo, dove, quanti) } -> std::same_as<ssize_t>;
     { riavvolgi(sorgente, quanti) } -> std::same_as<bool>;
 };
@@ -71,8 +80,12 @@ struct Descrittore {
 ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept;
 bool attendi(Descrittore d) noexcept;
 // Blocks for a regular file that can seek, peeking for a pipe (on Linux)
-// and a stream socket, messages for other sockets, else bytes.
+// and a stream socket, messages for other sockets and for a pipe whose
+// writer writes packets (Linux's packet mode, which only the pipe's bytes
+// show: for a pipe it waits for the first byte), else bytes.
 Modo modoDiLettura(Descrittore d) noexcept;
+// A socket's next message by a peek; a pipe's packets hold at most a page.
+ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept;
 ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept;
 bool riavvolgi(Descrittore d, std::size_t quanti) noexcept;
 
