@@ -1,43 +1,76 @@
 #pragma once
 
-// The letter count of the vector kernels. Blocks of 64 bytes: the ASCII ones
-// in a loop of their own (contaAscii); in the others (contaMisti), vector by
-// vector, ASCII and the leads that always start a letter by the byte
-// classes, the other sequences of two and three bytes by the window of the
-// vectors before, which takes in most of them, and what it leaves, and the
-// sequences of four bytes, which have a window of their own, by branches:
-// one at a time when they are few, by new windows when they are many. CPUs
-// without windows (SSE2) take them all one at a time.
+// The letter count of the vector kernels with byte lookups (cercaByte).
+//
+// Blocks of 64 bytes: the ASCII ones in a loop of their own (contaAscii);
+// the others vector by vector in fast runs (corsa), each of which takes for
+// granted that the leads of every vector are told by a few steps: their
+// classes, the rows whose letters are all or none, and windows of the
+// scripts in use. Which steps, and which windows, is the run's mode: the
+// text of one script asks for the same ones vector after vector, so a run
+// needs no branch but the one that ends it, at the first vector whose leads
+// its steps do not all tell. That vector takes the general step
+// (passoGenerale), which tells its leads whatever they are, one at a time if
+// need be, and sets the windows and the mode that would have taken them.
+// Random bytes, whose sequences keep to no window, have a mode of their own
+// that looks the few left one at a time.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "conta.hpp"
 #include "finestre.hpp"
+#include "nucleo.hpp"
 #include "passi.hpp"
 #include "scalare.hpp"
-#include "sequenze.hpp"
 
 namespace lettrino {
 namespace {  // internal linkage: see vettori.hpp
 
-// ---- Sequences one at a time
+// ---- Modes
 
-// The consonants among the sequences of two and three bytes that start at
-// the bits of quali in the vector at p, each a lead byte followed by the
-// continuation bytes of its length and none of testeSempreLettere (E0 may
-// still be overlong): one at a time and without a branch, the first K of
-// them, which leave quali (looking up to 3 bytes past the vector).
-template <class V, int K>
-[[gnu::always_inline]] inline int consonantiUnaAUna(const unsigned char* p, typename V::Maschera& quali) {
-    constexpr auto ultimo = typename V::Maschera{1} << (V::larghezza - 1);  // where an empty quali looks
+// The steps of a run, as bits. Four-byte leads, which most text lacks, have
+// a branch of their own in every mode.
+constexpr unsigned modoClassiDue = 1;    // two-byte leads by their class
+constexpr unsigned modoFinestraDue = 2;  // and the rest by the window of slots, or with permutaByte by lettereDue
+constexpr unsigned modoClassiTre = 4;    // three-byte leads by their class (classeTre)
+constexpr unsigned modoUniformi = 8;     // those of uniform rows (uniformiTre), which takes in the classes
+constexpr unsigned modoTre = 16;         // the three-byte window, its first region
+constexpr unsigned modoTreB = 32;        // and its second
+constexpr unsigned modoDenso = 64;       // random bytes: the classes, no window, a few leads one at a time
+constexpr unsigned modi = 128;
+
+// Those that make sense for V: the window of slots needs the classes, a
+// second region the first; dense takes all the classes.
+template <class V>
+constexpr unsigned modoDavvero(unsigned modo) {
+    if ((modo & modoDenso) != 0) {
+        return modoDenso | modoClassiDue | (V::permutaByte ? modoFinestraDue : 0) | modoUniformi;
+    }
+    if ((modo & modoFinestraDue) != 0) modo |= modoClassiDue;
+    if ((modo & modoUniformi) != 0) modo &= ~modoClassiTre;
+    if ((modo & modoTreB) != 0) modo |= modoTre;
+    return modo;
+}
+
+// Leads of two and three bytes one at a time in a vector of the dense mode
+// before the general step: random bytes have one for every 32 bytes or so.
+template <class V>
+constexpr int pochi = static_cast<int>(V::larghezza / 16);
+
+// The consonants among the sequences of two and three bytes at the bits of
+// quali in the vector at q, at most pochi<V>, each a lead followed by the
+// continuation bytes of its length (E0 may still be overlong): without a
+// branch, in scalar registers (looking up to 3 bytes past the vector).
+template <class V>
+[[gnu::always_inline]] inline int consonantiPoche(const unsigned char* q, Bit quali) {
+    constexpr Bit ultimo = Bit{1} << (V::larghezza - 1);  // where an empty quali looks
     int consonanti = 0;
-    for (int k = 0; k < K; ++k) {
-        const unsigned char* q = p + __builtin_ctzll(quali | ultimo);
-        const unsigned b0 = q[0];
-        const unsigned b1 = q[1] & 0x3FU;
-        const unsigned b2 = q[2];
-        const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (b2 & 0x3FU);
+    for (int k = 0; k < pochi<V>; ++k) {
+        const unsigned char* s = q + __builtin_ctzll(quali | ultimo);
+        const unsigned b0 = s[0];
+        const unsigned b1 = s[1] & 0x3FU;
+        const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (s[2] & 0x3FU);
         const bool due = b0 < 0xE0;
         const unsigned codice = due ? ((b0 & 0x1FU) << 6) | b1 : tre;
         const bool valido = due || tre >= 0x800;
@@ -48,103 +81,19 @@ template <class V, int K>
     return consonanti;
 }
 
-// Sequences beyond a window that go one at a time; more open another.
-constexpr int pochi = 4;
-
-// The consonants among the first pochi sequences of quali, one at a time,
-// the first two without a branch.
+// General steps in a run of blocks past which the text is taken for random
+// bytes, whose sequences keep to no window: one vector in eight.
 template <class V>
-[[gnu::always_inline]] inline int consonantiPoche(const unsigned char* q, typename V::Maschera& quali) {
-    int consonanti = consonantiUnaAUna<V, 2>(q, quali);
-    if (quali != 0) consonanti += consonantiUnaAUna<V, pochi - 2>(q, quali);
-    return consonanti;
-}
+constexpr unsigned sogliaDensa = 255 / 8;
 
-// The consonants among at most pochi sequences of quali that the last window
-// left, in the vector v at q (secondi at q + 1; testeTre its three-byte leads): one
-// at a time, in scalar registers, and with permutaByte those of two bytes by
-// the table of them all (lettereDue).
+// Leads one at a time in a dense run of blocks below which the next run is
+// taken for text again: one in sixteen vectors.
 template <class V>
-[[gnu::always_inline]] inline int consonantiPocheRimaste(const unsigned char* q, Bit quali,
-                                                         typename V::Confronto testeTre, typename V::Vettore v,
-                                                         typename V::Vettore secondi) {
-    static_assert(!V::permutaByte || V::registri >= 32,
-                  "the table of all two-byte sequences takes four vector registers");
-    int consonanti = 0;
-    auto restanti = static_cast<typename V::Maschera>(quali);
-    if constexpr (V::permutaByte) {
-        const Bit diDue = quali & ~Bit{V::maschera(testeTre)};
-        if (diDue != 0) consonanti += quantiBit(Bit{V::maschera(lettereDue<V>(v, secondi))} & diDue);
-        restanti = static_cast<typename V::Maschera>(quali & ~diDue);
-        if (restanti == 0) return consonanti;
-    }
-    return consonanti + consonantiPoche<V>(q, restanti);
-}
+constexpr std::int64_t sogliaTesto = 255 / 16;
 
-// The consonants among the sequences of quali (see consonantiUnaAUna) that
-// the last window left: with windows, by new ones, the last opened kept in
-// f; else one at a time.
-template <class V>
-[[gnu::always_inline]] inline int consonantiRimaste(const unsigned char* q, Bit quali, Finestra<V>& f) {
-    int consonanti = 0;
-    if constexpr (conFinestre<V>) {
-        const auto v = V::carica(q);
-        const auto secondi = V::carica(q + 1);
-        const auto terzi = V::carica(q + 2);
-        for (Bit resto = quali; resto != 0;) {
-            f = apriFinestra<V>(q + __builtin_ctzll(resto));
-            const Trovate<V> t = inFinestra(f, v, secondi, terzi);
-            consonanti += quantiBit(V::maschera(t.lettere) & resto);
-            resto &= ~Bit{V::maschera(t.dentro)};
-        }
-    } else {
-        // Vectors of 16 bytes: a loop over what they have, a branch missed at its end.
-        auto resto = static_cast<typename V::Maschera>(quali);
-        while (resto != 0) consonanti += consonantiUnaAUna<V, 1>(q, resto);
-    }
-    return consonanti;
-}
+// ---- State
 
-// The same out of line, for CPUs with 16 vector registers: inlined, it
-// would have the loop keep its vectors in memory for this rare call.
-template <class V>
-[[gnu::noinline]] int consonantiRimasteFuori(const unsigned char* q, Bit quali, Finestra<V>& f) {
-    return consonantiRimaste<V>(q, quali, f);
-}
-
-// The consonants among the well-formed four-byte sequences of the vector at
-// q: by the four-byte window f, which text of emoji or of historic scripts
-// seldom leaves, opened anew where it leaves more than a few; those few one
-// by one, as the two-level table has them.
-template <class V>
-[[gnu::noinline]] std::int64_t consonantiDaQuattroByte(const unsigned char* q, Finestra<V>& f) {
-    Bit quali = sequenzeVettore<V>(q).quattro;
-    std::int64_t consonanti = 0;
-    if constexpr (conFinestre<V>) {
-        const auto v = V::carica(q);
-        const auto secondi = V::carica(q + 1);
-        const auto terzi = V::carica(q + 2);
-        const auto quarti = V::carica(q + 3);
-        for (bool aperta = f.lunghezza != 0; quali != 0; aperta = false) {
-            if (!aperta) {
-                if (quantiBit(quali) <= pochi) break;
-                f = apriFinestraQuattro<V>(q + __builtin_ctzll(quali));
-            }
-            const Trovate<V> t = inFinestraQuattro(f, v, secondi, terzi, quarti);
-            consonanti += quantiBit(Bit{V::maschera(t.lettere)} & quali);
-            quali &= ~Bit{V::maschera(t.dentro)};
-        }
-    }
-    for (; quali != 0; quali &= quali - 1) {
-        const unsigned char* s = q + __builtin_ctzll(quali);
-        consonanti += eLettera(codiceQuattro(s[0], s[1], s[2], s[3])) ? 1 : 0;
-    }
-    return consonanti;
-}
-
-// ---- The blocks
-
-// Byte counters, emptied before they could overflow.
+// What the runs count in, emptied before the byte counters could overflow.
 template <class V>
 struct Contatori {
     typename V::Vettore vocali;
@@ -152,89 +101,350 @@ struct Contatori {
     typename V::Contatore altre;  // consonants beyond ASCII
 };
 
-// The counters after a run of blocks, and where it ends.
+template <class V>
+struct Stato {
+    unsigned modo = 0;
+    unsigned spostamenti = 0;  // windows moved in this run of blocks
+    unsigned generali = 0;     // general steps in it
+    std::int64_t unoAUno = 0;  // leads the dense mode looked up one at a time in it
+    FinestraDue<V> due = finestraDue<V>();  // without permutaByte
+    Finestra<V> tre;
+    Finestra<V> quattro;
+};
+
+// ---- What a vector beyond ASCII shows
+
+// Its leads and the vectors after it, loaded as the steps need them.
+template <class V>
+struct Vista {
+    typename V::Vettore v;
+    typename V::Vettore classi;
+    typename V::Vettore secondi;
+    typename V::Vettore terzi;
+    typename V::Vettore quarti;
+    typename V::Confronto teste;       // C2-F4
+    typename V::Confronto seguiti;     // by a continuation byte
+    typename V::Confronto seguitiDue;  // by two
+    typename V::Confronto seguitiTre;  // by three
+};
+
+// The leads of a vector a step told, and the letters among them.
+template <class V>
+struct Prese {
+    typename V::Confronto dentro;
+    typename V::Confronto lettere;
+    // Adds what a step told: its letters where seguiti says the sequence is whole.
+    [[gnu::always_inline]] void aggiungi(const Trovate<V>& t, typename V::Confronto seguiti) {
+        dentro = V::o(dentro, t.dentro);
+        lettere = V::o(lettere, V::e(t.lettere, seguiti));
+    }
+};
+
+// E2 80 (U+2000-U+203F) starts the general punctuation (dashes, quotes, the
+// joiners of the scripts of South Asia), never a letter: told in every
+// mode, without the third byte.
+constexpr unsigned char testaPunteggiatura = 0xE2;
+constexpr unsigned char secondoPunteggiatura = 0x80;
+static_assert(lettereDiTre(testaPunteggiatura, secondoPunteggiatura) == 0);
+
+// Tells the leads of w that the steps of modo tell, with the windows of
+// stato; in w, loads what they need. Leads that break off before their
+// continuation bytes are malformed, and tell themselves: those of two bytes
+// here, those of more wherever their length is looked at.
+template <class V, unsigned modo>
+[[gnu::always_inline]] inline Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
+    constexpr bool denso = (modo & modoDenso) != 0;
+    Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
+    if constexpr ((modo & modoClassiDue) != 0) p.aggiungi(classeDue<V>(w.v, w.classi), w.seguiti);
+    if constexpr ((modo & modoFinestraDue) != 0) {
+        if constexpr (V::permutaByte) {
+            const auto due = testeDue<V>(w.v, w.classi);
+            p.aggiungi({due, V::e(due, lettereDue<V>(w.v, w.secondi))}, w.seguiti);
+        } else {
+            const auto due = V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0));
+            p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi, due), w.seguiti);
+        }
+    }
+    // Three bytes: the general punctuation in every mode, needing no third byte.
+    p.dentro = V::o(p.dentro, V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura)));
+    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre)) != 0;
+    if constexpr (tre) {
+        w.terzi = V::carica(q + 2);
+        w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+    }
+    if constexpr ((modo & modoClassiTre) != 0) {
+        const auto tutte = classeTre<V>(w.v, w.classi, w.secondi);
+        p.aggiungi({tutte, tutte}, w.seguitiDue);
+    }
+    if constexpr ((modo & modoUniformi) != 0) {
+        const auto testeTreV = testeTre<V>(w.v, w.classi);
+        p.dentro = V::o(p.dentro, V::eNon(testeTreV, w.seguitiDue));
+        p.aggiungi(uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, testeTreV), w.seguitiDue);
+    }
+    if constexpr ((modo & modoTre) != 0 && !denso) {
+        p.aggiungi(inFinestra<V, 3, (modo & modoTreB) != 0>(stato.tre, w.v, w.secondi, w.terzi, w.terzi), w.seguitiDue);
+    }
+    return p;
+}
+
+// Tells the four-byte leads of w, which most text lacks: a step of its own,
+// taken where the others leave leads.
+template <class V, unsigned modo>
+[[gnu::always_inline]] inline void prendiQuattro(const unsigned char* q, Vista<V>& w, const Stato<V>& stato,
+                                                 Prese<V>& p) {
+    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre)) != 0;
+    if constexpr (!tre) {
+        w.terzi = V::carica(q + 2);
+        w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+    }
+    w.quarti = V::carica(q + 3);
+    w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
+    const auto quattro = testeQuattro<V>(w.v, w.classi);
+    p.dentro = V::o(p.dentro, V::eNon(quattro, w.seguitiTre));
+    p.aggiungi(uniformiQuattro<V>(w.v, w.secondi, quattro), w.seguitiTre);
+    if constexpr ((modo & modoDenso) == 0) {
+        p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
+    }
+}
+
+// ---- The general step
+
+// The regions of the sequences at the bits of quali in the vector at q: which
+// of the window f's two took some, and the others by how many they take.
+struct RegioniChieste {
+    bool a = false;
+    bool b = false;
+    Regione altre[4];
+    unsigned quante[4] = {};
+    unsigned diverse = 0;
+};
+
+template <class V, int L>
+RegioniChieste regioniChieste(const unsigned char* q, Bit quali, const Finestra<V>& f, const Vista<V>& w) {
+    const Bit inA = V::maschera(inRegione<V, L>(f.testaA, f.secondoA, f.primoA, w.v, w.secondi, w.terzi));
+    const Bit inB = V::maschera(inRegione<V, L>(f.testaB, f.secondoB, f.primoB, w.v, w.secondi, w.terzi));
+    RegioniChieste r;
+    r.a = (quali & inA) != 0;
+    r.b = (quali & inB) != 0;
+    for (Bit altre = quali & ~(inA | inB); altre != 0; altre &= altre - 1) {
+        const Regione g = regioneDi<V>(q + __builtin_ctzll(altre));
+        unsigned k = 0;
+        while (k < r.diverse && !(r.altre[k] == g)) ++k;
+        if (k == r.diverse) {
+            if (k == 4) continue;  // beyond the fourth, one at a time
+            r.altre[r.diverse++] = g;
+        }
+        ++r.quante[k];
+    }
+    return r;
+}
+
+// The window's regions after a vector that asked for r: those it lacks,
+// most asked first, in place of those of its own that took nothing.
+template <class V>
+void sposta(Finestra<V>& f, const RegioniChieste& r) {
+    Regione nuove[2];
+    unsigned quante = 0;
+    unsigned chiesta[4];
+    for (unsigned k = 0; k < r.diverse; ++k) chiesta[k] = r.quante[k];
+    for (unsigned volta = 0; volta < 2 && volta < r.diverse; ++volta) {
+        unsigned k = 0;
+        for (unsigned j = 1; j < r.diverse; ++j) {
+            if (chiesta[j] > chiesta[k]) k = j;
+        }
+        // A region asked for by one sequence, and not by the vector before
+        // that the window left, has that one looked up alone: the symbols
+        // that text drops here and there would otherwise take a region
+        // every vector must then look at.
+        const bool unaVolta = chiesta[k] == 1 && !(r.altre[k] == f.candidata) && f.a.lunghezza != 0;
+        if (unaVolta) f.candidata = r.altre[k];
+        if (chiesta[k] != 0 && !unaVolta) nuove[quante++] = r.altre[k];
+        chiesta[k] = 0;
+    }
+    Regione a = f.a;
+    Regione b = f.b;
+    unsigned prossima = 0;
+    if (!r.a && prossima < quante) a = nuove[prossima++];
+    if (!r.b && prossima < quante) b = nuove[prossima++];
+    if (a == f.a && b == f.b) return;
+    const Regione candidata = f.candidata;
+    f = finestra<V>(a, b);
+    f.candidata = candidata;
+#ifdef LETTRINO_PROFILO
+    ++profk.spost;
+    ++profk.chiavi[(a.testa << 8 | a.primo) ^ 0];
+    if (b.lunghezza) ++profk.chiavi[b.testa << 8 | b.primo];
+#endif
+}
+
+// Tells the sequences of L bytes lasciate, the leads of w that the window f
+// must take, moving it to them (counted in spostamenti); gives the steps of
+// the mode that they need.
+template <class V, int L>
+[[gnu::always_inline]] inline unsigned prendiInFinestra(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
+                                                       Finestra<V>& f, typename V::Confronto lasciate,
+                                                       typename V::Confronto seguiti, unsigned& spostamenti) {
+    const Bit quali = V::maschera(lasciate);
+    if (quali == 0) return 0;
+    RegioniChieste r = regioniChieste<V, L>(q, quali, f, w);
+    if (r.diverse != 0) {
+        const Finestra<V> prima = f;
+        sposta(f, r);
+        if (!(f.a == prima.a && f.b == prima.b)) {
+            ++spostamenti;
+            p.aggiungi(inFinestra<V, L, true>(f, w.v, w.secondi, w.terzi, w.quarti), seguiti);
+            r = regioniChieste<V, L>(q, quali, f, w);
+        }
+    }
+    if constexpr (L == 4) return 0;  // four-byte leads have a branch in every mode
+    return (r.a ? modoTre : 0) | (r.b ? modoTreB : 0);
+}
+
+// The consonants beyond ASCII that start in the vector at q, whatever they
+// are; moves the windows to what it met, and adds the steps it needed to the
+// mode.
+template <class V>
+[[gnu::noinline]] std::int64_t passoGenerale(const unsigned char* q, Stato<V>& stato) {
+#ifdef LETTRINO_PROFILO
+    ++profk.generali;
+#endif
+    ++stato.generali;
+    Vista<V> w{};
+    w.v = V::carica(q);
+    auto vocali = V::zero();
+    auto lettere = V::zero();
+    w.classi = classifica<V>(w.v, vocali, lettere);  // counted already
+    w.secondi = V::carica(q + 1);
+    w.seguiti = V::continuazioni(w.secondi);
+    w.teste = teste<V>(w.v, w.classi);
+    w.terzi = V::carica(q + 2);
+    w.quarti = V::carica(q + 3);
+    w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+    w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
+    // The windows as they stand, with every class.
+    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB;
+    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
+    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
+    unsigned modo = 0;
+    // Two bytes: slots for those their class does not tell.
+    const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
+    if (V::maschera(due) != 0) modo |= modoClassiDue;
+    const Bit senza = V::maschera(V::eNon(due, classeDue<V>(w.v, w.classi).dentro));
+    // Random bytes keep to no window: the leads the classes leave go one at a time.
+    const bool denso = (stato.modo & modoDenso) != 0;
+    if constexpr (V::permutaByte) {
+        if (senza != 0) modo |= modoFinestraDue;
+    } else {
+        if (senza != 0 && !denso) {
+            modo |= modoFinestraDue;
+            bool nuove = false;
+            for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
+            if (nuove) {
+                ++stato.spostamenti;
+                costruisci(stato.due);
+                p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi,
+                                         V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0))),
+                           w.seguiti);
+            }
+        }
+    }
+    // Three bytes: their classes, uniform rows beyond the classes and the
+    // punctuation that every mode tells, and the window.
+    const auto tre = V::e(testeTre<V>(w.v, w.classi), w.seguitiDue);
+    const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
+    if (V::maschera(V::e(tre, classe)) != 0) modo |= modoClassiTre;
+    const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
+    const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
+    if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
+    if (!denso) modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, V::eNon(tre, uniformi), w.seguitiDue, stato.spostamenti);
+    // Four bytes.
+    const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
+    if (V::maschera(quattro) != 0 && !denso) {
+        const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
+        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
+                               stato.spostamenti);
+    }
+    stato.modo |= modo | (stato.generali > sogliaDensa<V> ? modoDenso : 0);
+    // Beyond two regions of a length in one vector: one at a time.
+    std::int64_t consonanti = quantiBit(Bit{V::maschera(p.lettere)});
+    for (Bit resto = V::maschera(V::eNon(w.teste, p.dentro)); resto != 0; resto &= resto - 1) {
+        consonanti += consonanteDaTesta4(q + __builtin_ctzll(resto)) ? 1 : 0;
+    }
+    return consonanti;
+}
+
+// ---- The runs
+
+// Where a run or a loop of blocks stopped, with the counters.
 template <class V>
 struct Misti {
     Contatori<V> conta;
-    std::size_t fine;  // of the blocks counted
+    std::size_t fine;
+    bool fermata;          // at a vector the run's steps do not tell
+    std::int64_t unoAUno;  // the consonants of the dense mode's leads one at a time
+    std::int64_t cercate;  // and how many leads those were
 };
 
-// Counts the blocks from p + i on, the first not all ASCII, vector by vector:
-// 1. ASCII, and the leads that start a letter whenever their sequence is
-//    well formed, by the byte classes, but for those their second byte
-//    overturns (eccezioni);
-// 2. the other sequences of two and three bytes by the window of the
-//    vectors before, where V has windows;
-// 3. what that leaves, and the sequences of four bytes, by the branches:
-//    where V has windows, a few one at a time, after the punctuation window
-//    has had them, and more by new windows; without, all one at a time.
-// Stops after an ASCII block, which it counts too, or at fine, and says
-// where: telling the block from its vectors costs less than a look at it
-// before. One body, not steps in functions of their own: GCC compiles those
-// to slower code for AVX-512 with VBMI.
-template <class V>
-[[gnu::noinline]] Misti<V> contaMisti(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
-                                      Finestra<V>& finestra, Finestra<V>& finestraQuattro, std::int64_t& altre) {
+// Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
+// alone or an ASCII block, or the first vector whose leads the steps of modo
+// do not all tell; its ASCII is counted, the rest is the general step's.
+template <class V, unsigned modo>
+[[gnu::noinline]] Misti<V> corsa(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
+                                 const Stato<V>& stato) {
     auto vocali = conta.vocali;  // locals: see contaAscii
     auto lettere = conta.lettere;
-    auto oltreAscii = conta.altre;
-    while (i < fine) {
-        bool ascii = true;  // the block: back to contaAscii after it
-        for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-            // 1.
-            const unsigned char* q = p + i + k;
-            const auto v = V::carica(q);
-            const Teste<V> teste = classifica<V>(v, vocali, lettere);
-            if (V::ascii(v)) continue;
-            ascii = false;
-            const auto secondi = V::carica(q + 1);
-            const auto terzi = V::carica(q + 2);
-            const auto seguito = V::nellIntervallo(secondi, 0x80, 0x40);
-            const auto seguitoDue = V::e(seguito, V::nellIntervallo(terzi, 0x80, 0x40));
-            const auto ribaltate = eccezioni<V>(v, secondi);
-            const auto sempre = V::eNon(teste.sempre, ribaltate);
-            // Leads followed by the continuation bytes of their length, as far as one vector tells it.
-            const auto seguite = V::o(seguitoDue, V::eNon(seguito, teste.tre));
-            oltreAscii = V::conta(oltreAscii, V::e(sempre, seguite));
-            // Left to look up: neither those, nor with eccezioniDiMai those that are never letters.
-            auto escluse = sempre;
-            if constexpr (eccezioniDiMai<V>) escluse = V::o(sempre, V::eNon(ribaltate, teste.sempre));
-            const auto quali = V::eNon(V::e(teste.corte, seguite), escluse);
-            const Bit qualiBit = V::maschera(quali);
-            const Bit quattro = V::maschera(V::e(teste.quattro, seguitoDue));
-            // 2.
-            auto resto = quali;
-            if constexpr (conFinestre<V>) {
-                if (finestra.lunghezza != 0) {  // even with no sequence to look up: a branch text would miss
-                    const Trovate<V> t = inFinestra(finestra, v, secondi, terzi);
-                    oltreAscii = V::conta(oltreAscii, V::e(t.lettere, quali));
-                    resto = V::eNon(quali, t.dentro);
-                }
-            }
-            // 3.
-            const Bit r = V::maschera(resto);
-            if ((r | quattro) == 0) continue;
-            if (r != 0) {
-                // A window that took nothing is dropped: text without one (random bytes) skips the look.
-                if (r == qualiBit) finestra.lunghezza = 0;
-                if (conFinestre<V> && quantiBit(r) <= pochi) {
-                    // A few, with no window to open, as random bytes have them: looked up here, they
-                    // leave the vectors where a call on CPUs with 16 vector registers would spill them.
-                    const Bit poche = dopoPunteggiatura<V>(q, r, finestra, v, secondi, altre);
-                    if (poche != 0) altre += consonantiPocheRimaste<V>(q, poche, teste.tre, v, secondi);
-                } else if constexpr (V::registri < 32) {
-                    altre += consonantiRimasteFuori<V>(q, r, finestra);
-                } else {
-                    altre += consonantiRimaste<V>(q, r, finestra);
-                }
-            }
-            if (quattro != 0) altre += consonantiDaQuattroByte<V>(q, finestraQuattro);
+    auto altre = conta.altre;
+    std::int64_t unoAUno = 0;
+    std::int64_t cercate = 0;
+    unsigned ascii = 0;  // vectors in a row
+    for (; i < fine; i += V::larghezza) {
+        const unsigned char* q = p + i;
+        Vista<V> w;
+        w.v = V::carica(q);
+        w.classi = classifica<V>(w.v, vocali, lettere);
+        if (V::ascii(w.v)) {
+            if (++ascii < byteBlocco / V::larghezza) continue;
+            return {{vocali, lettere, altre}, i + V::larghezza, false, unoAUno, cercate};
         }
-        i += byteBlocco;
-        if (ascii) break;
+        ascii = 0;
+        w.secondi = V::carica(q + 1);
+        w.seguiti = V::continuazioni(w.secondi);
+        w.teste = teste<V>(w.v, w.classi);
+        Prese<V> prese = prendi<V, modo>(q, w, stato);
+        if (!V::dentro(w.teste, prese.dentro)) {
+            prendiQuattro<V, modo>(q, w, stato, prese);
+            if (!V::dentro(w.teste, prese.dentro)) {
+                if constexpr ((modo & modoDenso) == 0) {
+                    return {{vocali, lettere, altre}, i, true, unoAUno, cercate};
+                } else {
+                    Bit resto = V::maschera(V::eNon(w.teste, prese.dentro));
+                    if (quantiBit(resto) > pochi<V>) return {{vocali, lettere, altre}, i, true, unoAUno, cercate};
+                    cercate += quantiBit(resto);
+                    // Four-byte leads of rows with and without letters, seldom seen.
+                    for (Bit quattro = resto & V::maschera(testeQuattro<V>(w.v, w.classi)); quattro != 0;
+                         quattro &= quattro - 1) {
+                        unoAUno += consonanteDaTesta4(q + __builtin_ctzll(quattro)) ? 1 : 0;
+                        resto &= ~(quattro & -quattro);
+                    }
+                    unoAUno += consonantiPoche<V>(q, resto);
+                }
+            }
+        }
+        altre = V::conta(altre, prese.lettere);
     }
-    return {{vocali, lettere, oltreAscii}, i};
+    return {{vocali, lettere, altre}, i, false, unoAUno, cercate};
 }
+
+template <class V, unsigned... m>
+constexpr auto calcolaCorse(std::integer_sequence<unsigned, m...>) {
+    using Corsa = Misti<V> (*)(const unsigned char*, std::size_t, std::size_t, Contatori<V>, const Stato<V>&);
+    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero<V>(m)>...}};
+}
+// The run of each mode.
+template <class V>
+constexpr auto corsePerModo = calcolaCorse<V>(std::make_integer_sequence<unsigned, modi>{});
+
+// ---- The blocks
 
 // Whether the block at p is all ASCII.
 template <class V>
@@ -251,40 +461,89 @@ template <class V>
 [[gnu::noinline]] Misti<V> contaAscii(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta) {
     auto vocali = conta.vocali;  // locals, which GCC keeps in registers where it would not the members
     auto lettere = conta.lettere;
-    for (; i < fine && bloccoAscii<V>(p + i); i += byteBlocco) {
+    for (; i + byteBlocco <= fine && bloccoAscii<V>(p + i); i += byteBlocco) {
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
             classifica<V>(V::carica(p + i + k), vocali, lettere);
         }
     }
-    return {{vocali, lettere, conta.altre}, i};
+    return {{vocali, lettere, conta.altre}, i, false, 0, 0};
 }
 
-// ASCII blocks in contaAscii, the others in contaMisti; see scalare.hpp for
-// why positions suffice.
+// For V without byte lookups: ASCII blocks in contaAscii, runs of the others
+// by the portable loops, whose tables class their pairs of bytes. Such a
+// run ends before an ASCII block, where a sequence it cuts is malformed
+// anyway, or at the blocks' end, whose bytes after it the loops may read.
 template <class V>
-Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t oltre = 3;  // a lead byte may look this far past its block
+Conteggio contaConCoppie(const unsigned char* p, std::size_t n) noexcept {
+    constexpr std::size_t oltre = 3;
     std::int64_t vocali = 0;
     std::int64_t lettere = 0;
-    std::int64_t altre = 0;  // consonants beyond ASCII
-    Finestra<V> finestra;
-    Finestra<V> finestraQuattro;  // of four-byte sequences, kept apart: text mixes them with others
+    Conteggio misti;
     std::size_t i = 0;
-    // A block adds at most byteBlocco / larghezza to a lane of the byte
-    // counters, which are emptied before they could overflow.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
         Contatori<V> c{V::zero(), V::zero(), V::contatore()};
         const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
+        while (i < fine) {
+            const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
+            c = ascii.conta;
+            i = ascii.fine;
+            std::size_t dopo = i;
+            while (dopo < fine && !bloccoAscii<V>(p + dopo)) dopo += byteBlocco;
+            misti += nucleo::contaBlocchiPortabili(p + i, (dopo - i) / byteBlocco);
+            i = dopo;
+        }
+        vocali += V::somma(c.vocali);
+        lettere += V::somma(c.lettere);
+    }
+    const Conteggio coda = contaScalare(p, i, n, n);
+    return {vocali + misti.vocali + coda.vocali, lettere - vocali + misti.consonanti + coda.consonanti};
+}
+
+// For V with byte lookups: ASCII blocks in contaAscii, the others in runs.
+template <class V>
+Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
+    constexpr std::size_t oltre = 3;  // a lead byte may look this far past its vector
+    std::int64_t vocali = 0;
+    std::int64_t lettere = 0;
+    std::int64_t altre = 0;  // consonants beyond ASCII
+    Stato<V> stato;
+    std::size_t i = 0;
+    // A vector adds at most 1 to a lane of the byte counters, which are
+    // emptied before they could overflow.
+    constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
+    while (i + byteBlocco + oltre <= n) {
+        Contatori<V> c{V::zero(), V::zero(), V::contatore()};
+        const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
+        // The mode learnt again in each run of blocks, lest a step no longer
+        // needed linger; random bytes stay so while the leads one at a time
+        // are many.
+        const bool denso = (stato.modo & modoDenso) != 0 && stato.unoAUno >= sogliaTesto<V>;
+        stato.modo = denso ? modoDenso : 0;
+        stato.spostamenti = 0;
+        stato.generali = 0;
+        stato.unoAUno = 0;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
             const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
             c = ascii.conta;
             i = ascii.fine;
             if (i == fine) break;
-            const Misti<V> misti = contaMisti<V>(p, i, fine, c, finestra, finestraQuattro, altre);
+#ifdef LETTRINO_PROFILO
+            ++profk.corse;
+#endif
+            const Misti<V> misti = corsePerModo<V>[stato.modo](p, i, fine, c, stato);
+#ifdef LETTRINO_PROFILO
+            profk.modi[stato.modo] += (misti.fine - i) / V::larghezza;
+#endif
             c = misti.conta;
             i = misti.fine;
+            altre += misti.unoAUno;
+            stato.unoAUno += misti.cercate;
+            if (misti.fermata) {
+                altre += passoGenerale<V>(p + i, stato);
+                i += V::larghezza;
+            }
         }
         vocali += V::somma(c.vocali);
         lettere += V::somma(c.lettere);
@@ -292,6 +551,16 @@ Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
     }
     const Conteggio coda = contaScalare(p, i, n, n);
     return {vocali + coda.vocali, lettere - vocali + altre + coda.consonanti};
+}
+
+// See scalare.hpp for why positions suffice.
+template <class V>
+Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
+    if constexpr (!V::cercaByte) {
+        return contaConCoppie<V>(p, n);
+    } else {
+        return contaConFinestre<V>(p, n);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #pragma once
 
-// Windows of code points: an aligned run of lettereBmp that a Tabella of V
-// holds, so that one lookup tells the letters among the sequences of a
-// vector that fall in it. Text seldom leaves a window or two for long, so
-// the letter count keeps the last one from vector to vector and opens
-// others only for what it leaves. For V with cercaByte.
+// Windows of code points, for the CPUs that look bytes up (cercaByte): the
+// rows of lettereBmp (64 code points each, those of the sequences that share
+// all their bytes but the last) that a Tabella holds, so that one lookup
+// tells the letters among the sequences of a vector that fall in them.
+//
+// A window of three or four bytes holds two regions, each a run of
+// V::quanteFile / 2 rows of sequences that share their bytes but the last
+// two, the last but one within a run: text in one script keeps to a region
+// or two (a script's own letters and its punctuation), and seldom leaves them
+// for long. Two-byte sequences have a window of slots instead, on the CPUs
+// that cannot look them all up at once: up to V::quanteFile leads, any of
+// them, each its own row.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,190 +21,182 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettori.hpp
 
-// Whether the letter count looks sequences up by windows.
+// The rows of a region.
 template <class V>
-constexpr bool conFinestre = V::cercaByte;
+constexpr unsigned fileRegione = V::quanteFile / 2;
 
-// The code points of a window: 8 for each byte of a Tabella.
+// The sequences of a region: of lunghezza bytes, with lead testa, and for
+// four bytes second byte secondo, and a byte before the last (the second of
+// three bytes, the third of four) from primo to primo + fileRegione - 1.
+struct Regione {
+    std::uint8_t lunghezza = 0;  // 0: none
+    std::uint8_t testa = 0;
+    std::uint8_t secondo = 0;
+    std::uint8_t primo = 0;
+    constexpr bool operator==(const Regione&) const = default;
+};
+
+// The region of the sequence of three or four bytes at q.
 template <class V>
-constexpr unsigned puntiFinestra = 8 * V::byteTabella;
+constexpr Regione regioneDi(const unsigned char* q) {
+    constexpr auto tronca = static_cast<std::uint8_t>(~(fileRegione<V> - 1));
+    if (q[0] < 0xF0) return {3, q[0], 0, static_cast<std::uint8_t>(q[1] & tronca)};
+    return {4, q[0], q[1], static_cast<std::uint8_t>(q[2] & tronca)};
+}
 
-// The bits that a window of V fixes in the last byte it looks at, the lead
-// of two-byte sequences and the second or third byte of longer ones.
-template <class V>
-constexpr auto primiFinestra = [] {
-    constexpr unsigned valori = puntiFinestra<V> / 64;  // the values of that byte it spans
-    static_assert(valori >= 2 && valori <= 16 && (valori & (valori - 1)) == 0);
-    return static_cast<unsigned char>(~(valori - 1));
-}();
+// Row k of region r: no letters where its sequences would be overlong.
+inline std::uint64_t filaDi(const Regione& r, unsigned k) {
+    if (r.lunghezza == 3) {
+        const unsigned secondo = r.primo + k;
+        return r.testa == 0xE0 && secondo < 0xA0 ? 0 : lettereDiTre(r.testa, secondo);
+    }
+    const char32_t inizio = codiceQuattro(r.testa, r.secondo, r.primo + k, 0);
+    if (inizio < 0x10000 || inizio >= tabella::fineLettere) return 0;
+    return bitBlocchi[std::size_t{indiceBlocchi[inizio / tabella::puntiPerBlocco]} * (tabella::puntiPerBlocco / 64) +
+                      inizio % tabella::puntiPerBlocco / 64];
+}
 
-// A window: the sequences of one length whose lead byte, and for three
-// bytes the second, put them in its run.
+// A window of two regions of three or four bytes, their rows in the first
+// and the second half of its Tabella; b.lunghezza is 0 where it has one.
 template <class V>
 struct Finestra {
-    int lunghezza = 0;           // of its sequences; 0: none yet
-    bool punteggiatura = false;  // the two rows of tabellaPunteggiatura, not a run of them
-    // Repeated in every byte, ready for the compares: its first lead byte (of
-    // two-byte sequences, it spans several), and of three-byte sequences its
-    // first second byte.
-    typename V::Vettore testa{};
-    typename V::Vettore secondo{};
-    typename V::Vettore terzo{};  // of four-byte sequences, which fix their lead and second byte
+    Regione a;
+    Regione b;
+    Regione candidata;  // asked for once, and left out
+    // Repeated in every byte, ready for the compares: the bytes of each
+    // region but the last.
+    typename V::Vettore testaA{};
+    typename V::Vettore secondoA{};
+    typename V::Vettore primoA{};
+    typename V::Vettore testaB{};
+    typename V::Vettore secondoB{};
+    typename V::Vettore primoB{};
     typename V::Tabella tabella{};
 };
 
-// The window of the four-byte sequence at q: its bitmap copied from the
-// table's blocks, none past the last letter.
 template <class V>
-Finestra<V> apriFinestraQuattro(const unsigned char* q) {
-    constexpr char32_t perBlocco = tabella::puntiPerBlocco;
-    static_assert(puntiFinestra<V> % perBlocco == 0);
-    const unsigned terzo = q[2] & primiFinestra<V>;
-    const char32_t base = codiceQuattro(q[0], q[1], terzo, 0);
-    std::uint8_t bit[puntiFinestra<V> / 8] = {};
-    for (char32_t c = base; c < base + puntiFinestra<V> && c < tabella::fineLettere; c += perBlocco) {
-        const std::uint64_t* blocco = &bitBlocchi[std::size_t{indiceBlocchi[c / perBlocco]} * (perBlocco / 64)];
-        for (unsigned k = 0; k < perBlocco / 8; ++k) {
-            bit[(c - base) / 8 + k] = static_cast<std::uint8_t>(blocco[k / 8] >> (8 * (k % 8)));
-        }
+Finestra<V> finestra(const Regione& a, const Regione& b = {}) {
+    std::uint64_t file[V::quanteFile] = {};
+    for (unsigned k = 0; k < fileRegione<V>; ++k) {
+        if (a.lunghezza != 0) file[k] = filaDi(a, k);
+        if (b.lunghezza != 0) file[fileRegione<V> + k] = filaDi(b, k);
     }
-    return {.lunghezza = 4,
-            .testa = V::ripeti(q[0]),
-            .secondo = V::ripeti(q[1]),
-            .terzo = V::ripeti(static_cast<unsigned char>(terzo)),
-            .tabella = V::tabella(bit)};
+    // A region that is not there has a lead no byte equals in its place.
+    const auto ripeti = [](const Regione& r, std::uint8_t byte) { return V::ripeti(r.lunghezza != 0 ? byte : 0); };
+    return {.a = a,
+            .b = b,
+            .candidata = {},
+            .testaA = ripeti(a, a.testa),
+            .secondoA = ripeti(a, a.secondo),
+            .primoA = ripeti(a, a.primo),
+            .testaB = ripeti(b, b.testa),
+            .secondoB = ripeti(b, b.secondo),
+            .primoB = ripeti(b, b.primo),
+            .tabella = V::tabella(file)};
 }
 
-// The window of the sequence of two or three bytes at q.
-template <class V>
-Finestra<V> apriFinestra(const unsigned char* q) {
-    static constexpr std::uint8_t vuota[puntiFinestra<V> / 8] = {};
-    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
-    const unsigned b0 = q[0];
-    const unsigned b1 = q[1];
-    if (b0 < 0xE0) {
-        const unsigned testa = b0 & primiFinestra<V>;
-        return {.lunghezza = 2,
-                .testa = V::ripeti(static_cast<unsigned char>(testa)),
-                .tabella = V::tabella(bmp + ((testa & 0x1FU) << 6) / 8)};
-    }
-    const unsigned secondo = b1 & primiFinestra<V>;
-    // E0 80-9F would be overlong: a window with no letters
-    const std::uint8_t* bit =
-        b0 == 0xE0 && b1 < 0xA0 ? vuota : bmp + (((b0 & 0x0FU) << 12) | ((secondo & 0x3FU) << 6)) / 8;
-    return {.lunghezza = 3,
-            .testa = V::ripeti(static_cast<unsigned char>(b0)),
-            .secondo = V::ripeti(static_cast<unsigned char>(secondo)),
-            .tabella = V::tabella(bit)};
+// The leads of the vector v (secondi and terzi the vectors after it) in
+// each region of f, of sequences of L bytes.
+template <class V, int L>
+[[gnu::always_inline]] inline typename V::Confronto inRegione(typename V::Vettore testa, typename V::Vettore secondo,
+                                                              typename V::Vettore primo, typename V::Vettore v,
+                                                              typename V::Vettore secondi, typename V::Vettore terzi) {
+    constexpr auto tronca = static_cast<unsigned char>(~(fileRegione<V> - 1));
+    auto dentro = V::e(V::uguali(v, testa), V::ugualiSotto(L == 3 ? secondi : terzi, tronca, primo));
+    if constexpr (L == 4) dentro = V::e(dentro, V::uguali(secondi, secondo));
+    return dentro;
 }
 
-// The sequences of a vector in a window, and which of them are letters;
-// right only for leads followed by the continuation bytes of their length,
-// the only ones asked about.
+// The sequences of L bytes of the vector v (secondi, terzi and quarti the
+// vectors after it) in the window f; with dueRegioni, in both its regions.
+template <class V, int L, bool dueRegioni>
+[[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
+                                                    typename V::Vettore secondi, typename V::Vettore terzi,
+                                                    typename V::Vettore quarti) {
+    static_assert(L == 3 || L == 4);
+    const auto penultimi = L == 3 ? secondi : terzi;
+    const auto ultimi = L == 3 ? terzi : quarti;
+    const auto dentroA = inRegione<V, L>(f.testaA, f.secondoA, f.primoA, v, secondi, terzi);
+    if constexpr (!dueRegioni) {
+        const auto fila = V::e(penultimi, V::ripeti(fileRegione<V> - 1));
+        return {dentroA, V::e(dentroA, V::inFila(f.tabella, fila, ultimi))};
+    } else {
+        const auto dentroB = inRegione<V, L>(f.testaB, f.secondoB, f.primoB, v, secondi, terzi);
+        const auto fila = V::o(V::e(penultimi, V::ripeti(fileRegione<V> - 1)),
+                               V::soloDove(dentroB, V::ripeti(fileRegione<V>)));
+        const auto dentro = V::o(dentroA, dentroB);
+        return {dentro, V::e(dentro, V::inFila(f.tabella, fila, ultimi))};
+    }
+}
+
+// ---- The window of two-byte slots
+
+// Up to V::quanteFile two-byte leads, each in the row of its slot; the
+// least recently wanted gives its slot up to a new one.
 template <class V>
-struct Trovate {
-    typename V::Confronto dentro;
-    typename V::Confronto lettere;
+struct FinestraDue {
+    std::uint8_t teste[V::quanteFile] = {};
+    unsigned voluta[V::quanteFile] = {};  // when each slot was last wanted
+    unsigned orologio = 0;
+    unsigned quante = 0;
+    // Entry lead & 31: its slot, or fuori.
+    std::uint8_t posti[32];
+    std::uint64_t file[V::quanteFile] = {};
+    typename V::Tabella32 tabellaPosti{};
+    typename V::Tabella tabella{};
 };
 
-// ---- The punctuation window of Chinese text
-//
-// The punctuation of Chinese text, E3 80 (U+3000-303F: 、。「」) and EF BC
-// (U+FF00-FF3F: ，：！？（）), comes a few to a vector among ideographs,
-// which need no window, and from two windows, so it would go one sequence
-// at a time. A window of its own holds both rows, each where its second
-// byte puts it in a Tabella: for V whose Tabella holds 8 rows or more, where
-// the two do not meet.
-
-constexpr unsigned char testaPunteggiaturaCjk = 0xE3;
-constexpr unsigned char secondoPunteggiaturaCjk = 0x80;
-constexpr unsigned char testaFormeAmpie = 0xEF;
-constexpr unsigned char secondoFormeAmpie = 0xBC;
+constexpr std::uint8_t fuori = 0x80;  // no slot; looked up by cerca16, gives 0
 
 template <class V>
-constexpr bool calcolaFinestraPunteggiatura() {
-    if constexpr (conFinestre<V>) {
-        constexpr auto fila = [](unsigned char secondo) { return secondo & ~primiFinestra<V>; };
-        return puntiFinestra<V> >= 512 && fila(secondoPunteggiaturaCjk) != fila(secondoFormeAmpie);
-    }
-    return false;
+void costruisci(FinestraDue<V>& f) {
+    f.tabellaPosti = V::tabella32(f.posti);
+    f.tabella = V::tabella(f.file);
 }
-template <class V>
-constexpr bool finestraPunteggiatura = calcolaFinestraPunteggiatura<V>();
 
 template <class V>
-constexpr auto tabellaPunteggiatura = [] {
-    Tavola<std::uint8_t, puntiFinestra<V> / 8> t;
-    const auto metti = [&t](unsigned char testa, unsigned char secondo) {
-        const std::uint64_t lettere = lettereDiTre(testa, secondo);
-        for (unsigned k = 0; k < 8; ++k) {
-            t[(secondo & ~primiFinestra<V>)*8 + k] = static_cast<std::uint8_t>(lettere >> (8 * k));
+FinestraDue<V> finestraDue() {
+    FinestraDue<V> f;
+    for (auto& posto : f.posti) posto = fuori;
+    costruisci(f);
+    return f;
+}
+
+// Gives the lead testa a slot if it has none; true if it had none.
+template <class V>
+bool accogli(FinestraDue<V>& f, unsigned char testa) {
+    ++f.orologio;
+    for (unsigned k = 0; k < f.quante; ++k) {
+        if (f.teste[k] == testa) {
+            f.voluta[k] = f.orologio;
+            return false;
         }
-    };
-    metti(testaPunteggiaturaCjk, secondoPunteggiaturaCjk);
-    metti(testaFormeAmpie, secondoFormeAmpie);
-    return t;
-}();
-
-// The sequences of the vector v (secondi and terzi the vectors after it) in the
-// punctuation window, whose Tabella is tabella.
-template <class V>
-[[gnu::always_inline]] inline Trovate<V> inPunteggiatura(const typename V::Tabella& tabella, typename V::Vettore v,
-                                                         typename V::Vettore secondi, typename V::Vettore terzi) {
-    const auto dentro = V::o(V::e(V::uguale(v, testaPunteggiaturaCjk), V::uguale(secondi, secondoPunteggiaturaCjk)),
-                             V::e(V::uguale(v, testaFormeAmpie), V::uguale(secondi, secondoFormeAmpie)));
-    return {dentro, V::e(dentro, inTabella<V>(tabella, secondi, terzi))};
+    }
+    unsigned posto = 0;
+    if (f.quante < V::quanteFile) {
+        posto = f.quante++;
+    } else {
+        for (unsigned k = 1; k < V::quanteFile; ++k) {
+            if (f.voluta[k] < f.voluta[posto]) posto = k;
+        }
+        f.posti[f.teste[posto] & 0x1FU] = fuori;
+    }
+    f.teste[posto] = testa;
+    f.voluta[posto] = f.orologio;
+    f.posti[testa & 0x1FU] = static_cast<std::uint8_t>(posto);
+    f.file[posto] = lettereBmp[testa & 0x1FU];
+    return true;
 }
 
-// Where no window is open, the few sequences of quali in the vector v at q
-// (secondi at q + 1) open the punctuation window if it holds any of them. Adds
-// the consonants it holds to altre, and gives the rest.
+// The two-byte leads of v (C0-DF: testeDue; secondi the vector after it)
+// that have slots, and which of them start letters.
 template <class V>
-[[gnu::always_inline]] inline Bit dopoPunteggiatura(const unsigned char* q, Bit quali, Finestra<V>& f,
-                                                    typename V::Vettore v, typename V::Vettore secondi,
-                                                    std::int64_t& altre) {
-    if constexpr (finestraPunteggiatura<V>) {
-        if (f.lunghezza != 0) return quali;
-        const Bit testeCjk = V::maschera(V::o(V::uguale(v, testaPunteggiaturaCjk), V::uguale(v, testaFormeAmpie)));
-        if ((testeCjk & quali) == 0) return quali;
-        const auto tabella = V::tabella(tabellaPunteggiatura<V>.data());
-        const Trovate<V> t = inPunteggiatura<V>(tabella, v, secondi, V::carica(q + 2));
-        const Bit dentro = Bit{V::maschera(t.dentro)} & quali;
-        if (dentro == 0) return quali;
-        f = {.lunghezza = 3, .punteggiatura = true, .tabella = tabella};
-        altre += quantiBit(Bit{V::maschera(t.lettere)} & dentro);
-        return quali & ~dentro;
-    }
-    return quali;
-}
-
-// ---- Lookups in a window
-
-// The sequences of the vector v (secondi and terzi the vectors after it) in the
-// window f.
-template <class V>
-[[gnu::always_inline]] inline Trovate<V> inFinestra(const Finestra<V>& f, typename V::Vettore v,
-                                                    typename V::Vettore secondi, typename V::Vettore terzi) {
-    if (f.lunghezza == 2) {
-        const auto dentro = V::ugualiSotto(v, primiFinestra<V>, f.testa);
-        return {dentro, V::e(dentro, inTabella<V>(f.tabella, v, secondi))};
-    }
-    if constexpr (finestraPunteggiatura<V>) {
-        if (f.punteggiatura) return inPunteggiatura<V>(f.tabella, v, secondi, terzi);
-    }
-    const auto dentro = V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(secondi, primiFinestra<V>, f.secondo));
-    return {dentro, V::e(dentro, inTabella<V>(f.tabella, secondi, terzi))};
-}
-
-// The same for a four-byte window, quarti the vector after terzi, of sequences
-// known to be well formed.
-template <class V>
-[[gnu::always_inline]] inline Trovate<V> inFinestraQuattro(const Finestra<V>& f, typename V::Vettore v,
-                                                           typename V::Vettore secondi, typename V::Vettore terzi,
-                                                           typename V::Vettore quarti) {
-    const auto dentro = V::e(V::e(V::ugualiSotto(v, 0xFF, f.testa), V::ugualiSotto(secondi, 0xFF, f.secondo)),
-                             V::ugualiSotto(terzi, primiFinestra<V>, f.terzo));
-    return {dentro, V::e(dentro, inTabella<V>(f.tabella, terzi, quarti))};
+[[gnu::always_inline]] inline Trovate<V> inFinestraDue(const FinestraDue<V>& f, typename V::Vettore v,
+                                                       typename V::Vettore nibbleBassoV, typename V::Vettore secondi,
+                                                       typename V::Confronto testeDue) {
+    const auto posto = V::cerca32(f.tabellaPosti, v, nibbleBassoV);
+    const auto dentro = V::e(testeDue, V::sotto80(posto));
+    return {dentro, V::e(dentro, V::inFila(f.tabella, posto, secondi))};
 }
 
 }  // namespace

@@ -40,5 +40,10 @@ extern const Nucleo avx512;
 extern const Nucleo avx512vbmi;
 extern const Nucleo neon;
 
+// The counts of the characters that start in the first `blocchi' blocks of
+// 64 bytes at p, which has 3 bytes more to read: the portable loops, for
+// the kernels that cannot look bytes up (SSE2).
+Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept;
+
 }  // namespace nucleo
 }  // namespace lettrino

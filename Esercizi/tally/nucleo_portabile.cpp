@@ -127,16 +127,15 @@ inline bool consonanteDaTesta(const unsigned char* p) {
     return consonanteDaTesta4(p);
 }
 
+constexpr std::size_t byteBlocco = 8 * larghezza;
+
 // A 64-byte block at a time: the pair tables for each word, and the leads
 // of three and four bytes looked up one by one. A block of ASCII alone, as
 // most of the text in many languages, needs no masks.
-Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t byteBlocco = 8 * larghezza;
-    constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
-    std::int64_t consonanti = 0;      // those of the leads looked up one by one
+Conteggio contaBlocchi(const unsigned char* p, std::size_t blocchi) {
+    std::int64_t consonanti = 0;  // those of the leads looked up one by one
     ConteggioCoppie coppie;
-    std::size_t i = 0;
-    for (; i + byteBlocco + oltre <= n; i += byteBlocco) {
+    for (std::size_t i = 0; i < blocchi * byteBlocco; i += byteBlocco) {
         // One branch a block: one a word, or a loop up to the first word
         // that is not ASCII, missed more often.
         OttoByte unione = 0;
@@ -157,8 +156,15 @@ Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
             consonanti += consonanteDaTesta(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
         }
     }
-    const Conteggio coda = contaScalare(p, i, n, n);
-    return {coppie.vocali + coda.vocali, coppie.lettere() - coppie.vocali + consonanti + coda.consonanti};
+    return {coppie.vocali, coppie.lettere() - coppie.vocali + consonanti};
+}
+
+Conteggio contaPortabile(const unsigned char* p, std::size_t n) noexcept {
+    constexpr std::size_t oltre = 3;  // what a sequence starting in a block may read after it
+    const std::size_t blocchi = n < oltre ? 0 : (n - oltre) / byteBlocco;
+    Conteggio conteggio = contaBlocchi(p, blocchi);
+    conteggio += contaScalare(p, blocchi * byteBlocco, n, n);
+    return conteggio;
 }
 
 // The bytes less, for each well-formed sequence, the bytes after its lead.
@@ -200,5 +206,7 @@ std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noe
 }  // namespace
 
 constexpr Nucleo portabile = {"portabile", contaPortabile, contaCaratteriPortabile, primoForseSpazioPortabile};
+
+Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
 
 }  // namespace lettrino::nucleo

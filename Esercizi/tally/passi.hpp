@@ -12,50 +12,62 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettori.hpp
 
-// classifica(v, vocali, lettere) adds 1 to the byte counters vocali and
-// lettere for each vowel and ASCII letter of v, lane by lane, and gives its
-// lead bytes by kind.
-
-// Without lookups: compares, and no lead taken for one of letters always.
+// The leads of a vector that some step tells the letters of (dentro), and
+// which of them start a letter if their sequence is well formed (lettere).
 template <class V>
-[[gnu::always_inline]] inline Teste<V> classificaPerConfronti(typename V::Vettore v, typename V::Vettore& vocali,
-                                                              typename V::Vettore& lettere) {
+struct Trovate {
+    typename V::Confronto dentro;
+    typename V::Confronto lettere;
+};
+
+// ---- Byte classes and lead kinds
+
+// classifica(v, vocali, lettere) adds 1 to the byte counters vocali and
+// lettere for each vowel and ASCII letter of v, lane by lane, and gives the
+// classes the steps below read: of tabelleNibble, of classiSette, or none.
+
+// Without lookups: compares.
+template <class V>
+[[gnu::always_inline]] inline typename V::Vettore classificaPerConfronti(typename V::Vettore v,
+                                                                         typename V::Vettore& vocali,
+                                                                         typename V::Vettore& lettere) {
     const auto vocale = V::o(V::o(V::uguale(v, 'a'), V::uguale(v, 'e')),
                              V::o(V::o(V::uguale(v, 'i'), V::uguale(v, 'o')), V::uguale(v, 'u')));
     vocali = V::conta(vocali, vocale);
     lettere = V::conta(lettere, V::nellIntervallo(V::o(v, V::ripeti(0x20)), 'a', 26));
-    return testeDaIntervalli<V>(v, V::nessuno());
+    return v;
 }
 
 // With lookups of 16 bytes: the classes of tabelleNibble, by each nibble.
 template <class V>
-[[gnu::always_inline]] inline Teste<V> classificaPerNibble(typename V::Vettore v, typename V::Vettore& vocali,
-                                                           typename V::Vettore& lettere) {
-    const auto classi = V::e(V::cerca16(V::tabella16(tabelleNibble.basso.data()), V::e(v, V::ripeti(0x0F))),
+[[gnu::always_inline]] inline typename V::Vettore classificaPerNibble(typename V::Vettore v,
+                                                                      typename V::Vettore& vocali,
+                                                                      typename V::Vettore& lettere) {
+    const auto classi = V::e(V::cerca16(V::tabella16(tabelleNibble.basso.data()), V::nibbleBasso(v)),
                              V::cerca16(V::tabella16(tabelleNibble.alto.data()), V::nibbleAlto(v)));
     vocali = V::contaBit(vocali, classi, bitVocali);
     lettere = V::contaBit(lettere, classi, bitLettere);
-    return testeDaIntervalli<V>(v, V::conBit(classi, bitSempre));
+    return classi;
 }
 
 // With permutaByte: the classes of classiSette, by one lookup of a byte's
-// low seven bits.
+// low seven bits, ASCII's counted where the high bit is clear.
 template <class V>
-[[gnu::always_inline]] inline Teste<V> classificaPerSetteBit(typename V::Vettore v, typename V::Vettore& vocali,
-                                                             typename V::Vettore& lettere) {
-    const auto classi = V::cercaTabella(V::tabella(classiSette.data()), v);
-    const auto alti = V::alti(v);
+[[gnu::always_inline]] inline typename V::Vettore classificaPerSetteBit(typename V::Vettore v,
+                                                                        typename V::Vettore& vocali,
+                                                                        typename V::Vettore& lettere) {
+    const auto classi = V::cerca128(V::tabella128(classiSette.data()), v);
+    const auto ascii = V::non(V::alti(v));
     const auto uno = V::ripeti(1);
     static_assert(setteVocale == 1 && setteLettera == 2);
-    vocali = V::sommaDove(vocali, V::non(alti), V::e(classi, uno));
-    lettere = V::sommaDove(lettere, V::non(alti), V::e(V::destra16(classi, 1), uno));
-    const auto teste = [&](std::uint8_t bit) { return V::conBitDove(alti, classi, bit); };
-    return {teste(setteSempre), teste(setteCorta), teste(setteTre), teste(setteQuattro)};
+    vocali = V::sommaDove(vocali, ascii, V::e(classi, uno));
+    lettere = V::sommaDove(lettere, ascii, V::e(V::destra16(classi, 1), uno));
+    return classi;
 }
 
 template <class V>
-[[gnu::always_inline]] inline Teste<V> classifica(typename V::Vettore v, typename V::Vettore& vocali,
-                                                  typename V::Vettore& lettere) {
+[[gnu::always_inline]] inline typename V::Vettore classifica(typename V::Vettore v, typename V::Vettore& vocali,
+                                                             typename V::Vettore& lettere) {
     if constexpr (V::permutaByte) {
         return classificaPerSetteBit<V>(v, vocali, lettere);
     } else if constexpr (V::cercaByte) {
@@ -65,53 +77,119 @@ template <class V>
     }
 }
 
-// Whether eccezioni also gives the leads that their second byte makes no
-// letter ever, though other sequences of the lead are: with permutaByte,
-// which looks each lead's second byte up.
+// The leads of v by kind: with permutaByte from classiSette, else by ranges.
 template <class V>
-constexpr bool eccezioniDiMai = V::permutaByte;
-
-// The leads of v whose kind in Teste the bytes after them, at secondi, overturn:
-// where classifica takes a lead for one of letters always, the hexagrams,
-// which are not (see esagrammi); with eccezioniDiMai, also E2 80, never a
-// letter (see testaPunteggiatura), by the second byte each lead would need
-// (secondiEccezionali, looked up by vpermb: other bytes, and leads with none,
-// get garbage or 0, which the lead kinds eccezioni is used with, or a second
-// byte that is no continuation, make harmless).
-template <class V>
-[[gnu::always_inline]] inline typename V::Confronto eccezioni(typename V::Vettore v, typename V::Vettore secondi) {
-    if constexpr (eccezioniDiMai<V>) {
-        return V::uguali(secondi, V::cerca64(V::carica(secondiEccezionali.data()), v));
-    } else if constexpr (V::cercaByte) {
-        return esagrammi<V>(v, secondi);
+[[gnu::always_inline]] inline typename V::Confronto testeDi(typename V::Vettore v, typename V::Vettore classi,
+                                                            std::uint8_t bitSette, unsigned char minimo,
+                                                            unsigned char quanti) {
+    if constexpr (V::permutaByte) {
+        return V::conBitDove(V::alti(v), classi, bitSette);
     } else {
-        return V::nessuno();  // classificaPerConfronti takes no lead for one of letters always
+        return V::nellIntervallo(v, minimo, quanti);
+    }
+}
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto testeDue(typename V::Vettore v, typename V::Vettore classi) {
+    return testeDi<V>(v, classi, setteDue, 0xC2, 0x1E);
+}
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto testeTre(typename V::Vettore v, typename V::Vettore classi) {
+    return testeDi<V>(v, classi, setteTre, 0xE0, 0x10);
+}
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto testeQuattro(typename V::Vettore v, typename V::Vettore classi) {
+    return testeDi<V>(v, classi, setteQuattro, 0xF0, 0x05);
+}
+// All of them, C2-F4.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto teste(typename V::Vettore v, typename V::Vettore classi) {
+    return testeDi<V>(v, classi, setteDue | setteTre | setteQuattro, 0xC2, 0x33);
+}
+
+// ---- Leads told without windows
+
+// The two-byte leads whose class tells their letters (tabelleNibble,
+// classiSette): all of them, or none.
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> classeDue(typename V::Vettore v, typename V::Vettore classi) {
+    if constexpr (V::permutaByte) {
+        const auto due = V::conBitDove(V::alti(v), classi, setteDue);
+        return {V::conBitDove(due, classi, setteTutte | setteNessuna), V::conBitDove(due, classi, setteTutte)};
+    } else {
+        return {V::conBit(classi, bitTutteDue | bitNessunaDue), V::conBit(classi, bitTutteDue)};
     }
 }
 
-// Byte by byte, bit y & 7 of row x of a Tabella whose rows are the 8 bytes
-// of the letters of 64 code points: a lookup of the byte, a test of the bit.
+// With permutaByte, by lookups of whole tables: whether each two-byte
+// sequence of lead v and second byte secondi is a letter (the 32 rows of
+// U+0000-U+07FF in two Tabelle), and each three-byte row of lead v and
+// second byte secondi all letters (classiFileTre), the bytes of those of a
+// lead's kind chosen before one test. Random bytes, whose sequences no
+// window holds, need no lookups one at a time for those.
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto inTabella(const typename V::Tabella& t, typename V::Vettore x,
-                                                              typename V::Vettore y) {
-    return V::conBitDi(V::cercaTabella(t, V::indiceTabella(x, y)), V::bitDi(y));
+[[gnu::always_inline]] inline typename V::Vettore byteDue(typename V::Vettore v, typename V::Vettore secondi) {
+    static_assert(V::quanteFile == 16);
+    const auto primi = V::byteFila(V::tabella(lettereBmp.data()), v, secondi);
+    const auto ultimi = V::byteFila(V::tabella(lettereBmp.data() + 16), v, secondi);  // from D0
+    return V::scegli(V::conBit(v, 0x10), primi, ultimi);
 }
-
-// With permutaByte, byte by byte, whether a two-byte sequence of lead v and
-// second byte secondi is a letter, by a lookup of all of them: the 256 bytes of
-// the letters of U+0000-U+07FF, 32 rows of 64 code points, in two Tabelle.
-// Random bytes, whose sequences no window holds, need no lookups one at a
-// time for those.
 template <class V>
 [[gnu::always_inline]] inline typename V::Confronto lettereDue(typename V::Vettore v, typename V::Vettore secondi) {
-    static_assert(V::byteTabella == 128 &&
-                  std::endian::native == std::endian::little);  // a row's bytes, the first lowest
-    const auto* bmp = reinterpret_cast<const std::uint8_t*>(lettereBmp.data());
-    const auto indici = V::indiceTabella(v, secondi);
-    const auto primi = V::cercaTabella(V::tabella(bmp), indici);
-    const auto ultimi = V::cercaTabella(V::tabella(bmp + 128), indici);
-    const auto daD0 = V::conBit(v, 0x10);  // rows 16-31
-    return V::conBitDi(V::scegli(daD0, primi, ultimi), V::bitDi(secondi));
+    return V::conBitDi(byteDue<V>(v, secondi), V::bitFila(secondi));
+}
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto lettereDueOTutteTre(typename V::Vettore v,
+                                                                       typename V::Vettore secondi) {
+    const auto tutte = V::byteFila(V::tabella(classiFileTre.tutte.data()), v, secondi);
+    return V::conBitDi(V::scegli(V::conBit(v, 0x20), byteDue<V>(v, secondi), tutte), V::bitFila(secondi));
+}
+
+// The three-byte leads whose class says all their rows are letters
+// (tabelleNibble, classiSette), less those of the hexagrams.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto classeTre(typename V::Vettore v, typename V::Vettore classi,
+                                                              typename V::Vettore secondi) {
+    const auto esagrammi = V::e(V::uguale(v, testaIdeogrammi), V::uguale(secondi, secondoEsagrammi));
+    if constexpr (V::permutaByte) {
+        return V::eNon(V::conBitDove(testeTre<V>(v, classi), classi, setteTutte), esagrammi);
+    } else {
+        return V::eNon(V::conBitAlto(classi), esagrammi);
+    }
+}
+
+// The three-byte leads of v (testeTre; secondi the vector after it) whose
+// row is all letters or none, and which are letters: with permutaByte by
+// the classes of every row, else by the runs of corse.
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> uniformiTre(typename V::Vettore v, typename V::Vettore nibbleBassoV,
+                                                     typename V::Vettore secondi, typename V::Confronto testeTre) {
+    if constexpr (V::permutaByte) {
+        // Rows of no letters take a second lookup, and are few but for the
+        // punctuation every mode tells: windows take them.
+        const auto tutte = V::e(testeTre, V::inFila(V::tabella(classiFileTre.tutte.data()), v, secondi));
+        return {tutte, tutte};
+    } else {
+        const auto cerca = [&](const Tavola<std::uint8_t, 16>& t) {
+            return V::cerca16(V::tabella16(t.data()), nibbleBassoV);
+        };
+        const auto nelTratto = V::nonOltre(V::meno(secondi, cerca(corse.inizio)), cerca(corse.ampiezza));
+        // In the run, or out of it where fuori.
+        const auto dentro = V::e(testeTre, V::diversi(nelTratto, V::comeConfronto(cerca(corse.fuori))));
+        return {dentro, V::e(dentro, V::comeConfronto(cerca(corse.tutte)))};
+    }
+}
+
+// The four-byte leads of v (testeQuattro) told by their first two bytes
+// (see testaQuattro): F1-F4, F0 80-8F and F0 9F start no letter, F0 A0-A9
+// only letters.
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> uniformiQuattro(typename V::Vettore v, typename V::Vettore secondi,
+                                                         typename V::Confronto testeQuattro) {
+    const auto prima = V::uguale(v, testaQuattro);
+    const auto ideogrammi = V::e(prima, V::nellIntervallo(secondi, secondoIdeogrammi, secondiIdeogrammi));
+    const auto nessuna = V::o(V::eNon(testeQuattro, prima),
+                              V::e(prima, V::o(V::nellIntervallo(secondi, 0x80, 0x10), V::uguale(secondi, secondoSimboli))));
+    return {V::e(testeQuattro, V::o(nessuna, ideogrammi)), V::e(testeQuattro, ideogrammi)};
 }
 
 }  // namespace

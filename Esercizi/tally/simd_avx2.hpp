@@ -2,7 +2,7 @@
 
 // The vector operations of AVX2 (see vettori.hpp): 32 bytes at a time,
 // lookups of 16 bytes within each 128-bit half (vpshufb), and a Tabella of
-// two of them.
+// 8 rows of code points in four of them, one for each quarter of a row.
 
 #include <immintrin.h>
 
@@ -19,12 +19,16 @@ struct Avx2 {
     static constexpr std::size_t larghezza = sizeof(Vettore);
     static constexpr int registri = 16;
     static constexpr bool cercaByte = true;
-    static constexpr unsigned byteTabella = 32;
+    static constexpr bool permutaByte = false;
+    static constexpr unsigned quanteFile = 8;
+    // Entry l of quarti[h]: bit f set where row f has a letter at place 16 h + l.
     struct Tabella {
+        Vettore quarti[4];
+    };
+    struct Tabella32 {
         Vettore basso;
         Vettore alto;
     };
-    static constexpr bool permutaByte = false;
 
     static Vettore carica(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const Vettore*>(p)); }
     static Vettore ripeti(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
@@ -42,10 +46,13 @@ struct Avx2 {
         const Vettore spostato = _mm256_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm256_cmpgt_epi8(ripeti(static_cast<unsigned char>(0x80 + quanti)), spostato);
     }
+    // Continuation bytes are the only ones below 0xC0 as signed bytes.
+    static Confronto continuazioni(Vettore v) { return _mm256_cmpgt_epi8(ripeti(0xC0), v); }
     static Vettore e(Vettore a, Vettore b) { return _mm256_and_si256(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm256_or_si256(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm256_andnot_si256(b, a); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static bool dentro(Confronto a, Confronto b) { return _mm256_testc_si256(b, a) != 0; }
 
     static Contatore contatore() { return zero(); }
     static Vettore conta(Vettore contatori, Confronto c) { return _mm256_sub_epi8(contatori, c); }
@@ -62,6 +69,7 @@ struct Avx2 {
     static Vettore cerca16(Vettore t, Vettore i) { return _mm256_shuffle_epi8(t, i); }
     // The 16-bit shifts move bits across bytes only where the masks drop them.
     static Vettore nibbleAlto(Vettore v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), ripeti(0x0F)); }
+    static Vettore nibbleBasso(Vettore v) { return _mm256_and_si256(v, ripeti(0x0F)); }
     // A class's bits, whichever is set, as 1.
     static Vettore contaBit(Vettore contatori, Vettore v, std::uint8_t bit) {
         return _mm256_add_epi8(contatori, _mm256_min_epu8(_mm256_and_si256(v, ripeti(bit)), ripeti(1)));
@@ -71,19 +79,41 @@ struct Avx2 {
         return _mm256_cmpgt_epi8(_mm256_and_si256(v, ripeti(bit)), zero());
     }
     static Confronto conBitDi(Vettore v, Vettore bit) { return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit); }
+    // Byte by byte, x <= y as unsigned bytes.
+    static Confronto nonOltre(Vettore x, Vettore y) { return _mm256_cmpeq_epi8(_mm256_min_epu8(x, y), x); }
+    static Vettore meno(Vettore a, Vettore b) { return _mm256_sub_epi8(a, b); }
+    static Confronto conBitAlto(Vettore v) { return _mm256_cmpgt_epi8(zero(), v); }
+    static Confronto sotto80(Vettore v) { return _mm256_cmpgt_epi8(v, ripeti(0xFF)); }
+    static Confronto diversi(Confronto a, Confronto b) { return _mm256_xor_si256(a, b); }
+    static Confronto comeConfronto(Vettore v) { return v; }
+    static Vettore soloDove(Confronto c, Vettore v) { return _mm256_and_si256(c, v); }
 
-    static Tabella tabella(const std::uint8_t* p) { return {tabella16(p), tabella16(p + 16)}; }
-    static Vettore indiceTabella(Vettore x, Vettore y) {
-        return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, ripeti(3)), 3),
-                               _mm256_and_si256(_mm256_srli_epi16(y, 3), ripeti(7)));
+    static Tabella32 tabella32(const std::uint8_t* p) { return {tabella16(p), tabella16(p + 16)}; }
+    // Entry i & 31, from the low nibble and bit 4 of i.
+    static Vettore cerca32(const Tabella32& t, Vettore i, Vettore nibbleBassoI) {
+        return _mm256_blendv_epi8(cerca16(t.basso, nibbleBassoI), cerca16(t.alto, nibbleBassoI),
+                                  _mm256_slli_epi16(i, 3));
     }
-    // An index of 0-31 moved to 0x70-0x8F for the first table (0x80 and up
-    // give 0) and less 16 for the second (the same below 0).
-    static Vettore cercaTabella(const Tabella& t, Vettore i) {
-        return _mm256_or_si256(cerca16(t.basso, _mm256_adds_epu8(i, ripeti(0x70))),
-                               cerca16(t.alto, _mm256_sub_epi8(i, ripeti(16))));
+
+    // The rows, each bit spread to the byte of its place (sparsi), in the
+    // bit of their row.
+    static Tabella tabella(const std::uint64_t* file) {
+        alignas(16) std::uint8_t quarti[4][16] = {};
+        quartiDiFile(file, quanteFile, quarti);
+        return {{tabella16(quarti[0]), tabella16(quarti[1]), tabella16(quarti[2]), tabella16(quarti[3])}};
     }
-    static Vettore bitDi(Vettore y) { return cerca16(tabella16(bitNelByte.data()), _mm256_and_si256(y, ripeti(7))); }
+    // Bit fila (0-7) of the entries of place y & 63: the place's low nibble
+    // looked up in each quarter, bits 4 and 5 of y choosing the quarter
+    // (blendv reads the high bit of each byte of its mask).
+    static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) {
+        const Vettore l = _mm256_and_si256(y, ripeti(0x0F));
+        const Vettore bit4 = _mm256_slli_epi16(y, 3);
+        const Vettore bit5 = _mm256_slli_epi16(y, 2);
+        const Vettore primi = _mm256_blendv_epi8(cerca16(t.quarti[0], l), cerca16(t.quarti[1], l), bit4);
+        const Vettore ultimi = _mm256_blendv_epi8(cerca16(t.quarti[2], l), cerca16(t.quarti[3], l), bit4);
+        const Vettore byte = _mm256_blendv_epi8(primi, ultimi, bit5);
+        return conBitDi(byte, cerca16(tabella16(bitNelByte.data()), fila));
+    }
 };
 
 }  // namespace

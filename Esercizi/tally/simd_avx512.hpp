@@ -3,8 +3,9 @@
 // The vector operations of AVX-512 F and BW, and with VBMI (see
 // vettori.hpp): 64 bytes at a time, a block a vector, compares into mask
 // registers. Without VBMI the lookups are those of AVX2, 16 bytes within
-// each 128-bit lane, and a Tabella two of them; with VBMI any byte of 64 in
-// one register (vpermb) or of 128 in two (vpermi2b), and a Tabella of 128.
+// each 128-bit lane, and a Tabella 8 rows in four of them; with VBMI any
+// byte of 64 in one register (vpermb) or of 128 in two (vpermi2b), and a
+// Tabella 16 rows in two.
 
 // GCC 12 warns that its own headers read an uninitialized vector, the
 // undefined one (__Y = __Y) they start some intrinsics from: "may be" with
@@ -38,12 +39,18 @@ struct Avx512 {
     static constexpr std::size_t larghezza = sizeof(Vettore);
     static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
-    static constexpr unsigned byteTabella = vbmi ? 128 : 32;
-    struct Tabella {
-        Vettore basso;
-        Vettore alto;
-    };
     static constexpr bool permutaByte = vbmi;
+    static constexpr unsigned quanteFile = vbmi ? 16 : 8;
+    // With VBMI the rows' bytes as they are, 8 a row; without, four quarters
+    // as in Avx2.
+    struct Tabella {
+        Vettore parti[vbmi ? 2 : 4];
+    };
+    // With VBMI one register, the table twice over, for vpermb; without,
+    // two, as in Avx2.
+    struct Tabella32 {
+        Vettore parti[vbmi ? 1 : 2];
+    };
 
     static Vettore carica(const unsigned char* p) { return _mm512_loadu_si512(p); }
     static Vettore ripeti(unsigned char b) { return _mm512_set1_epi8(static_cast<char>(b)); }
@@ -62,12 +69,16 @@ struct Avx512 {
         const Vettore spostato = _mm512_sub_epi8(v, ripeti(static_cast<unsigned char>(minimo + 0x80)));
         return _mm512_cmplt_epi8_mask(spostato, ripeti(static_cast<unsigned char>(0x80 + quanti)));
     }
+    // Continuation bytes are the only ones below 0xC0 as signed bytes.
+    static Confronto continuazioni(Vettore v) { return _mm512_cmplt_epi8_mask(v, ripeti(0xC0)); }
     static Confronto e(Confronto a, Confronto b) { return a & b; }
     static Confronto o(Confronto a, Confronto b) { return a | b; }
     static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }
+    static Confronto diversi(Confronto a, Confronto b) { return a ^ b; }
     static Vettore e(Vettore a, Vettore b) { return _mm512_and_si512(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm512_or_si512(a, b); }
     static bool ascii(Vettore v) { return _mm512_movepi8_mask(v) == 0; }
+    static bool dentro(Confronto a, Confronto b) { return (a & ~b) == 0; }
 
     static Contatore contatore() { return 0; }
     static Contatore conta(Contatore contatore, Confronto c) { return contatore + quantiBit(c); }
@@ -81,51 +92,77 @@ struct Avx512 {
     // The 16-bit shifts move bits across bytes only where the masks drop
     // them.
     static Vettore nibbleAlto(Vettore v) { return _mm512_and_si512(_mm512_srli_epi16(v, 4), ripeti(0x0F)); }
+    static Vettore nibbleBasso(Vettore v) { return _mm512_and_si512(v, ripeti(0x0F)); }
     // A class's bits, whichever is set, as 1: no mask register on the ASCII path.
     static Vettore contaBit(Vettore contatori, Vettore v, std::uint8_t bit) {
         return _mm512_add_epi8(contatori, _mm512_min_epu8(_mm512_and_si512(v, ripeti(bit)), ripeti(1)));
     }
     static Confronto conBit(Vettore v, std::uint8_t bit) { return _mm512_test_epi8_mask(v, ripeti(bit)); }
     static Confronto conBitDi(Vettore v, Vettore bit) { return _mm512_test_epi8_mask(v, bit); }
+    static Confronto conBitAlto(Vettore v) { return _mm512_movepi8_mask(v); }
+    static Confronto sotto80(Vettore v) { return ~_mm512_movepi8_mask(v); }
+    static Confronto nonOltre(Vettore x, Vettore y) { return _mm512_cmple_epu8_mask(x, y); }
+    static Vettore meno(Vettore a, Vettore b) { return _mm512_sub_epi8(a, b); }
+    static Confronto comeConfronto(Vettore v) { return _mm512_movepi8_mask(v); }
+    static Vettore soloDove(Confronto c, Vettore v) { return _mm512_maskz_mov_epi8(c, v); }
 
-    static Tabella tabella(const std::uint8_t* p) {
+    static Tabella32 tabella32(const std::uint8_t* p) {
         if constexpr (vbmi) {
-            return {_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)};
+            return {{_mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)))}};
         } else {
-            return {tabella16(p), tabella16(p + 16)};
+            return {{tabella16(p), tabella16(p + 16)}};
         }
     }
-    // vpermi2b reads the low seven bits of its indices: with VBMI the bits
-    // above need no mask, and one ternary-logic select (x << 3 where 0x78,
-    // y >> 3 elsewhere) makes the index.
-    static Vettore indiceTabella(Vettore x, Vettore y) {
+    static Vettore cerca32(const Tabella32& t, Vettore i, Vettore nibbleBassoI) {
         if constexpr (vbmi) {
-            return _mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 3), _mm512_srli_epi16(y, 3), ripeti(0x78), 0xE4);
+            return _mm512_permutexvar_epi8(i, t.parti[0]);
         } else {
-            return _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, ripeti(3)), 3),
-                                   _mm512_and_si512(_mm512_srli_epi16(y, 3), ripeti(7)));
+            return _mm512_mask_blend_epi8(conBit(i, 0x10), cerca16(t.parti[0], nibbleBassoI),
+                                          cerca16(t.parti[1], nibbleBassoI));
         }
     }
-    // Without VBMI, as in Avx2: an index of 0-31 moved to 0x70-0x8F for the
-    // first table (0x80 and up give 0) and less 16 for the second.
-    static Vettore cercaTabella(const Tabella& t, Vettore i) {
+
+    static Tabella tabella(const std::uint64_t* file) {
         if constexpr (vbmi) {
-            return _mm512_permutex2var_epi8(t.basso, i, t.alto);
+            return {{_mm512_loadu_si512(file), _mm512_loadu_si512(file + 8)}};
         } else {
-            return _mm512_or_si512(cerca16(t.basso, _mm512_adds_epu8(i, ripeti(0x70))),
-                                   cerca16(t.alto, _mm512_sub_epi8(i, ripeti(16))));
+            alignas(16) std::uint8_t quarti[4][16] = {};
+            quartiDiFile(file, quanteFile, quarti);
+            return {{tabella16(quarti[0]), tabella16(quarti[1]), tabella16(quarti[2]), tabella16(quarti[3])}};
         }
     }
-    // vpermb reads the low six bits of its indices.
-    static Vettore bitDi(Vettore y) {
+    // With VBMI, the byte of the place in the row, by vpermi2b, which reads
+    // the low seven bits of its indices (fila << 3 where 0x78, y >> 3
+    // elsewhere, by one ternary-logic select), and its bit by vpermb, which
+    // reads the low six; without, as in Avx2.
+    static Vettore byteFila(const Tabella& t, Vettore fila, Vettore y) requires vbmi {
+        const Vettore indici =
+            _mm512_ternarylogic_epi32(_mm512_slli_epi16(fila, 3), _mm512_srli_epi16(y, 3), ripeti(0x78), 0xE4);
+        return _mm512_permutex2var_epi8(t.parti[0], indici, t.parti[1]);
+    }
+    static Vettore bitFila(Vettore y) requires vbmi {
+        return _mm512_permutexvar_epi8(y, _mm512_load_si512(bitNelByte64.data()));
+    }
+    static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) {
         if constexpr (vbmi) {
-            return _mm512_permutexvar_epi8(y, _mm512_load_si512(bitNelByte64.data()));
+            return _mm512_test_epi8_mask(byteFila(t, fila, y), bitFila(y));
         } else {
-            return cerca16(tabella16(bitNelByte.data()), _mm512_and_si512(y, ripeti(7)));
+            const Vettore l = _mm512_and_si512(y, ripeti(0x0F));
+            const Confronto bit4 = conBit(y, 0x10);
+            const Vettore primi = _mm512_mask_blend_epi8(bit4, cerca16(t.parti[0], l), cerca16(t.parti[1], l));
+            const Vettore ultimi = _mm512_mask_blend_epi8(bit4, cerca16(t.parti[2], l), cerca16(t.parti[3], l));
+            const Vettore byte = _mm512_mask_blend_epi8(conBit(y, 0x20), primi, ultimi);
+            return _mm512_test_epi8_mask(byte, cerca16(tabella16(bitNelByte.data()), fila));
         }
     }
 
     static Vettore cerca64(Vettore t, Vettore i) requires vbmi { return _mm512_permutexvar_epi8(i, t); }
+    static Tabella tabella128(const std::uint8_t* p) requires vbmi {
+        return {{_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)}};
+    }
+    static Vettore cerca128(const Tabella& t, Vettore i) requires vbmi {
+        return _mm512_permutex2var_epi8(t.parti[0], i, t.parti[1]);
+    }
     static Confronto alti(Vettore v) { return _mm512_movepi8_mask(v); }
     static Confronto non(Confronto c) { return ~c; }
     static Vettore sommaDove(Vettore contatori, Confronto c, Vettore v) {

@@ -22,9 +22,11 @@ struct Neon {
     static constexpr std::size_t larghezza = sizeof(Vettore);
     static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
-    static constexpr unsigned byteTabella = 64;
-    using Tabella = uint8x16x4_t;
     static constexpr bool permutaByte = false;
+    static constexpr unsigned quanteFile = 8;
+    // The rows' bytes as they are, 8 a row, for tbl of four registers.
+    using Tabella = uint8x16x4_t;
+    using Tabella32 = uint8x16x2_t;
 
     static Vettore carica(const unsigned char* p) { return vld1q_u8(p); }
     static Vettore ripeti(unsigned char b) { return vdupq_n_u8(b); }
@@ -49,7 +51,10 @@ struct Neon {
     static Vettore e(Vettore a, Vettore b) { return vandq_u8(a, b); }
     static Vettore o(Vettore a, Vettore b) { return vorrq_u8(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return vbicq_u8(a, b); }
+    static Confronto continuazioni(Vettore v) { return vceqq_u8(vandq_u8(v, ripeti(0xC0)), ripeti(0x80)); }
+    static Confronto diversi(Confronto a, Confronto b) { return veorq_u8(a, b); }
     static bool ascii(Vettore v) { return vmaxvq_u8(v) < 0x80; }
+    static bool dentro(Confronto a, Confronto b) { return vmaxvq_u8(vbicq_u8(a, b)) == 0; }
 
     static Contatore contatore() { return zero(); }
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
@@ -66,15 +71,30 @@ struct Neon {
     static Confronto conBit(Vettore v, std::uint8_t bit) { return vtstq_u8(v, ripeti(bit)); }
     static Confronto conBitDi(Vettore v, Vettore bit) { return vtstq_u8(v, bit); }
 
-    static Tabella tabella(const std::uint8_t* p) {
+    static Vettore nibbleBasso(Vettore v) { return vandq_u8(v, ripeti(0x0F)); }
+    static Confronto conBitAlto(Vettore v) { return vtstq_u8(v, ripeti(0x80)); }
+    static Confronto sotto80(Vettore v) { return vcltq_u8(v, ripeti(0x80)); }
+    static Confronto nonOltre(Vettore x, Vettore y) { return vcleq_u8(x, y); }
+    static Vettore meno(Vettore a, Vettore b) { return vsubq_u8(a, b); }
+    static Confronto comeConfronto(Vettore v) { return v; }
+    static Vettore soloDove(Confronto c, Vettore v) { return vandq_u8(c, v); }
+
+    static Tabella32 tabella32(const std::uint8_t* p) { return {{vld1q_u8(p), vld1q_u8(p + 16)}}; }
+    // An index of 32 or more gives 0.
+    static Vettore cerca32(const Tabella32& t, Vettore i, Vettore /*nibbleBassoI*/) {
+        return vqtbl2q_u8(t, vandq_u8(i, ripeti(0x1F)));
+    }
+    static Tabella tabella(const std::uint64_t* file) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(file);
         return {{vld1q_u8(p), vld1q_u8(p + 16), vld1q_u8(p + 32), vld1q_u8(p + 48)}};
     }
-    static Vettore indiceTabella(Vettore x, Vettore y) {
-        return vorrq_u8(vshlq_n_u8(vandq_u8(x, ripeti(7)), 3), vandq_u8(vshrq_n_u8(y, 3), ripeti(7)));
+    // Byte fila << 3 | (y >> 3) & 7 of the rows, bit y & 7 of it; an index
+    // of 64 or more gives 0.
+    static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) {
+        const Vettore indici = vorrq_u8(vshlq_n_u8(fila, 3), vandq_u8(vshrq_n_u8(y, 3), ripeti(7)));
+        const Vettore bit = vshlq_u8(ripeti(1), vreinterpretq_s8_u8(vandq_u8(y, ripeti(7))));
+        return vtstq_u8(vqtbl4q_u8(t, indici), bit);
     }
-    // An index of 64 or more gives 0.
-    static Vettore cercaTabella(const Tabella& t, Vettore i) { return vqtbl4q_u8(t, i); }
-    static Vettore bitDi(Vettore y) { return vshlq_u8(ripeti(1), vreinterpretq_s8_u8(vandq_u8(y, ripeti(7)))); }
 };
 
 }  // namespace
