@@ -270,11 +270,6 @@ void sposta(Finestra<V>& f, const RegioniChieste& r) {
     const Regione candidata = f.candidata;
     f = finestra<V>(a, b);
     f.candidata = candidata;
-#ifdef LETTRINO_PROFILO
-    ++profk.spost;
-    ++profk.chiavi[(a.testa << 8 | a.primo) ^ 0];
-    if (b.lunghezza) ++profk.chiavi[b.testa << 8 | b.primo];
-#endif
 }
 
 // Tells the sequences of L bytes lasciate, the leads of w that the window f
@@ -305,9 +300,6 @@ template <class V, int L>
 // mode.
 template <class V>
 [[gnu::noinline]] std::int64_t passoGenerale(const unsigned char* q, Stato<V>& stato) {
-#ifdef LETTRINO_PROFILO
-    ++profk.generali;
-#endif
     ++stato.generali;
     Vista<V> w{};
     w.v = V::carica(q);
@@ -529,13 +521,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             c = ascii.conta;
             i = ascii.fine;
             if (i == fine) break;
-#ifdef LETTRINO_PROFILO
-            ++profk.corse;
-#endif
             const Misti<V> misti = corsePerModo<V>[stato.modo](p, i, fine, c, stato);
-#ifdef LETTRINO_PROFILO
-            profk.modi[stato.modo] += (misti.fine - i) / V::larghezza;
-#endif
             c = misti.conta;
             i = misti.fine;
             altre += misti.unoAUno;
