@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "conta.hpp"
+#include "conta_per_teste.hpp"
 #include "finestre.hpp"
 #include "nucleo.hpp"
 #include "passi.hpp"
@@ -438,14 +439,6 @@ constexpr auto corsePerModo = calcolaCorse<V>(std::make_integer_sequence<unsigne
 
 // ---- The blocks
 
-// Whether the block at p is all ASCII.
-template <class V>
-[[gnu::always_inline]] inline bool bloccoAscii(const unsigned char* p) {
-    Bit alti = 0;
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) alti |= Bit{!V::ascii(V::carica(p + k))} << k;
-    return alti == 0;
-}
-
 // Counts the ASCII blocks from p + i on, up to the first other one or fine,
 // and says where it stopped: a loop of its own, with no call in it, keeps
 // its constants and counters in registers.
@@ -459,37 +452,6 @@ template <class V>
         }
     }
     return {{vocali, lettere, conta.altre}, i, false, 0, 0};
-}
-
-// For V without byte lookups: ASCII blocks in contaAscii, runs of the others
-// by the portable loops, whose tables class their pairs of bytes. Such a
-// run ends before an ASCII block, where a sequence it cuts is malformed
-// anyway, or at the blocks' end, whose bytes after it the loops may read.
-template <class V>
-Conteggio contaConCoppie(const unsigned char* p, std::size_t n) noexcept {
-    constexpr std::size_t oltre = 3;
-    std::int64_t vocali = 0;
-    std::int64_t lettere = 0;
-    Conteggio misti;
-    std::size_t i = 0;
-    constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
-    while (i + byteBlocco + oltre <= n) {
-        Contatori<V> c{V::zero(), V::zero(), V::contatore()};
-        const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
-        while (i < fine) {
-            const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
-            c = ascii.conta;
-            i = ascii.fine;
-            std::size_t dopo = i;
-            while (dopo < fine && !bloccoAscii<V>(p + dopo)) dopo += byteBlocco;
-            misti += nucleo::contaBlocchiPortabili(p + i, (dopo - i) / byteBlocco);
-            i = dopo;
-        }
-        vocali += V::somma(c.vocali);
-        lettere += V::somma(c.lettere);
-    }
-    const Conteggio coda = contaScalare(p, i, n, n);
-    return {vocali + misti.vocali + coda.vocali, lettere - vocali + misti.consonanti + coda.consonanti};
 }
 
 // For V with byte lookups: ASCII blocks in contaAscii, the others in runs.
@@ -543,7 +505,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
 template <class V>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
     if constexpr (!V::cercaByte) {
-        return contaConCoppie<V>(p, n);
+        return contaPerTeste<V>(p, n);
     } else {
         return contaConFinestre<V>(p, n);
     }

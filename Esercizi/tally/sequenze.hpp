@@ -17,6 +17,14 @@ struct Sequenze {
     Bit quattro;  // well-formed four-byte sequences
 };
 
+// Whether the block at p is all ASCII.
+template <class V>
+[[gnu::always_inline]] inline bool bloccoAscii(const unsigned char* p) {
+    Bit alti = 0;
+    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) alti |= Bit{!V::ascii(V::carica(p + k))} << k;
+    return alti == 0;
+}
+
 // The lead bytes (C2-FF) of a 64-byte block, the bits of its vectors side by
 // side. Inlined by force, lest their results pass through memory.
 template <class V>
