@@ -368,6 +368,12 @@ template <class V>
 
 // ---- The runs
 
+// ASCII vectors in a row past which a run gives way to contaAscii: prose
+// beyond ASCII has a few between its letters of other scripts, which a run
+// takes more cheaply than two calls.
+template <class V>
+constexpr unsigned vettoriAsciiInCorsa = 16 * byteBlocco / V::larghezza;
+
 // Where a run or a loop of blocks stopped, with the counters.
 template <class V>
 struct Misti {
@@ -396,7 +402,7 @@ template <class V, unsigned modo>
         w.v = V::carica(q);
         w.classi = classifica<V>(w.v, vocali, lettere);
         if (V::ascii(w.v)) {
-            if (++ascii < byteBlocco / V::larghezza) continue;
+            if (++ascii < vettoriAsciiInCorsa<V>) continue;
             return {{vocali, lettere, altre}, i + V::larghezza, false, unoAUno, cercate};
         }
         ascii = 0;
