@@ -1,10 +1,13 @@
 #pragma once
 
-// The letter count of the vector kernels without byte lookups (SSE2): the
-// ASCII letters of every vector by compares, and the sequences beyond ASCII
-// one at a time, each length in a loop of its own over the bits of its
-// block, whose body has no branch. Text beyond ASCII thus costs a lookup a
-// character, where the portable loops' pair tables cost one a byte.
+// The letter count by blocks and leads one at a time: the ASCII letters of
+// every vector at once, and the well-formed sequences beyond ASCII one at a
+// time, each length in a loop of its own over the bits of its block, whose
+// body has no branch. Text beyond ASCII thus costs a lookup a character,
+// where the portable loops' pair tables cost one a byte; random bytes,
+// whose leads are mostly malformed, cost few. The kernels without byte
+// lookups (SSE2) count so, with the portable loops for text of two-byte
+// letters; the others, random bytes.
 
 #include <bit>
 #include <cstddef>
@@ -19,14 +22,16 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettori.hpp
 
-// The leads of a block: of two and three bytes each followed by the
-// continuation bytes of its length (E0 may still be overlong), and of four
-// bytes; and all its bytes beyond ASCII.
+// The leads of a block each followed by the continuation bytes of its
+// length: of two and three bytes (E0 may still be overlong), of four (any
+// second byte); and all its bytes beyond ASCII. With permutaByte, the
+// letters among those of two bytes too, by the lookup of them all.
 struct TesteBlocco {
     Bit due;
     Bit tre;
     Bit quattro;
     Bit alti;
+    Bit lettereDue;
 };
 
 // Computed whole, without a branch, as text beyond ASCII mixes them vector
@@ -36,32 +41,43 @@ template <class V>
     TesteBlocco t{};
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const auto v = V::carica(p + k);
-        const auto seguito = V::nellIntervallo(V::carica(p + k + 1), 0x80, 0x40);
+        const auto secondi = V::carica(p + k + 1);
+        const auto seguito = V::nellIntervallo(secondi, 0x80, 0x40);
         const auto seguitoDue = V::e(seguito, V::nellIntervallo(V::carica(p + k + 2), 0x80, 0x40));
-        t.due |= Bit{V::maschera(V::e(V::nellIntervallo(v, 0xC2, 0x1E), seguito))} << k;
+        const auto seguitoTre = V::e(seguitoDue, V::nellIntervallo(V::carica(p + k + 3), 0x80, 0x40));
+        const auto due = V::e(V::nellIntervallo(v, 0xC2, 0x1E), seguito);
+        t.due |= Bit{V::maschera(due)} << k;
+        if constexpr (V::permutaByte) t.lettereDue |= Bit{V::maschera(V::e(due, lettereDue<V>(v, secondi)))} << k;
         t.tre |= Bit{V::maschera(V::e(V::nellIntervallo(v, 0xE0, 0x10), seguitoDue))} << k;
-        t.quattro |= Bit{V::maschera(V::nellIntervallo(v, 0xF0, 0x05))} << k;
-        t.alti |= Bit{V::maschera(v)} << k;
+        t.quattro |= Bit{V::maschera(V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoTre))} << k;
+        t.alti |= Bit{V::maschera(V::nellIntervallo(v, 0x80, 0x80))} << k;
     }
     return t;
 }
 
 // The letters among the sequences of the block at p that testeDelBlocco
-// finds.
-inline std::int64_t lettereDaTeste(const unsigned char* p, TesteBlocco s) {
+// finds: those of two and three bytes in one loop, whose end a branch
+// misses once a block, each told without a branch.
+template <class V>
+[[gnu::always_inline]] inline std::int64_t lettereDaTeste(const unsigned char* p, const TesteBlocco& t) {
     std::int64_t lettere = 0;
-    for (; s.due != 0; s.due &= s.due - 1) {
-        const unsigned char* q = p + std::countr_zero(s.due);
-        lettere += static_cast<std::int64_t>((lettereBmp[q[0] & 0x1FU] >> (q[1] & 0x3FU)) & 1U);
+    Bit unaAUna = t.due | t.tre;
+    if constexpr (V::permutaByte) {
+        lettere = quantiBit(t.lettereDue);
+        unaAUna = t.tre;
     }
-    for (; s.tre != 0; s.tre &= s.tre - 1) {
-        const unsigned char* q = p + std::countr_zero(s.tre);
-        const unsigned indice = ((q[0] & 0x0FU) << 6U) | (q[1] & 0x3FU);
-        const std::uint64_t fila = indice >= 0x800 / 64 ? lettereBmp[indice] : 0;  // else overlong
-        lettere += static_cast<std::int64_t>((fila >> (q[2] & 0x3FU)) & 1U);
+    for (Bit m = unaAUna; m != 0; m &= m - 1) {
+        const unsigned char* q = p + std::countr_zero(m);
+        const unsigned b0 = q[0];
+        const unsigned b1 = q[1] & 0x3FU;
+        const bool tre = b0 >= 0xE0;
+        const unsigned indice = tre ? ((b0 & 0x0FU) << 6U) | b1 : b0 & 0x1FU;
+        const unsigned ultimo = tre ? q[2] & 0x3FU : b1;
+        const bool valido = !tre || indice >= 0x800 / 64;  // else overlong
+        lettere += static_cast<std::int64_t>(valido & ((lettereBmp[indice] >> ultimo) & 1U));
     }
-    for (; s.quattro != 0; s.quattro &= s.quattro - 1) {
-        lettere += consonanteDaTesta4(p + std::countr_zero(s.quattro)) ? 1 : 0;
+    for (Bit m = t.quattro; m != 0; m &= m - 1) {
+        lettere += consonanteDaTesta4(p + std::countr_zero(m)) ? 1 : 0;
     }
     return lettere;
 }
@@ -81,33 +97,40 @@ inline bool perCoppie(const TesteBlocco& t) {
 // text keeps to its script for longer.
 constexpr std::size_t bloccoCoppie = 256;
 
-// What contaPerTeste counts in, and where it stopped.
+// What contaBlocchiPerTeste counted, and where it stopped.
 template <class V>
 struct Parziali {
     typename V::Vettore vocali;  // byte counters
     typename V::Vettore lettere;
     std::int64_t altre;  // consonants beyond ASCII
     std::size_t fine;
-    bool coppie;  // whether it stopped at a block for the portable loops
+    bool coppie;              // whether it stopped at a block for the portable loops
+    std::int64_t malformati;  // about how many bytes beyond ASCII belong to no sequence
 };
 
-// Counts the blocks from p + i on, up to fine or the first that perCoppie
-// leaves to the portable loops: a loop with no call in it, that keeps its
-// counters in registers.
-template <class V>
+// Counts the blocks from p + i on, up to fine or, conCoppie, the first that
+// perCoppie leaves to the portable loops: a loop with no call in it, that
+// keeps its counters in registers.
+template <class V, bool conCoppie>
 [[gnu::noinline]] Parziali<V> contaBlocchiPerTeste(const unsigned char* p, std::size_t i, std::size_t fine) {
     auto vocali = V::zero();
     auto lettere = V::zero();
     std::int64_t altre = 0;
+    std::int64_t malformati = 0;
     for (; i < fine; i += byteBlocco) {
         if (!bloccoAscii<V>(p + i)) {
-            const TesteBlocco teste = testeDelBlocco<V>(p + i);
-            if (perCoppie(teste)) return {vocali, lettere, altre, i, true};
-            altre += lettereDaTeste(p + i, teste);
+            const TesteBlocco t = testeDelBlocco<V>(p + i);
+            if constexpr (conCoppie) {
+                if (perCoppie(t)) return {vocali, lettere, altre, i, true, malformati};
+            } else {
+                // Sequences cut by the block's edges make up for one another.
+                malformati += quantiBit(t.alti) - 2 * quantiBit(t.due) - 3 * quantiBit(t.tre) - 4 * quantiBit(t.quattro);
+            }
+            altre += lettereDaTeste<V>(p + i, t);
         }
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) classifica<V>(V::carica(p + i + k), vocali, lettere);
     }
-    return {vocali, lettere, altre, i, false};
+    return {vocali, lettere, altre, i, false, malformati};
 }
 
 template <class V>
@@ -122,7 +145,8 @@ Conteggio contaPerTeste(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
         const std::size_t blocchi = (n - oltre - i) / byteBlocco;
-        const Parziali<V> parziali = contaBlocchiPerTeste<V>(p, i, i + minimo(bloccoMassimo, blocchi) * byteBlocco);
+        const Parziali<V> parziali =
+            contaBlocchiPerTeste<V, true>(p, i, i + minimo(bloccoMassimo, blocchi) * byteBlocco);
         vocali += V::somma(parziali.vocali);
         lettere += V::somma(parziali.lettere);
         altre += parziali.altre;

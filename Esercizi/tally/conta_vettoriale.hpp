@@ -38,59 +38,25 @@ constexpr unsigned modoClassiTre = 4;    // three-byte leads by their class (cla
 constexpr unsigned modoUniformi = 8;     // those of uniform rows (uniformiTre), which takes in the classes
 constexpr unsigned modoTre = 16;         // the three-byte window, its first region
 constexpr unsigned modoTreB = 32;        // and its second
-constexpr unsigned modoDenso = 64;       // random bytes: the classes, no window, a few leads one at a time
-constexpr unsigned modi = 128;
+constexpr unsigned modi = 64;
 
-// Those that make sense for V: the window of slots needs the classes, a
-// second region the first; dense takes all the classes.
-template <class V>
+// Those that make sense: the window of slots needs the classes, a second
+// region the first.
 constexpr unsigned modoDavvero(unsigned modo) {
-    if ((modo & modoDenso) != 0) {
-        return modoDenso | modoClassiDue | (V::permutaByte ? modoFinestraDue : 0) | modoUniformi;
-    }
     if ((modo & modoFinestraDue) != 0) modo |= modoClassiDue;
     if ((modo & modoUniformi) != 0) modo &= ~modoClassiTre;
     if ((modo & modoTreB) != 0) modo |= modoTre;
     return modo;
 }
 
-// Leads of two and three bytes one at a time in a vector of the dense mode
-// before the general step: random bytes have one for every 32 bytes or so.
-template <class V>
-constexpr int pochi = static_cast<int>(V::larghezza / 16);
-
-// The consonants among the sequences of two and three bytes at the bits of
-// quali in the vector at q, at most pochi<V>, each a lead followed by the
-// continuation bytes of its length (E0 may still be overlong): without a
-// branch, in scalar registers (looking up to 3 bytes past the vector).
-template <class V>
-[[gnu::always_inline]] inline int consonantiPoche(const unsigned char* q, Bit quali) {
-    constexpr Bit ultimo = Bit{1} << (V::larghezza - 1);  // where an empty quali looks
-    int consonanti = 0;
-    for (int k = 0; k < pochi<V>; ++k) {
-        const unsigned char* s = q + __builtin_ctzll(quali | ultimo);
-        const unsigned b0 = s[0];
-        const unsigned b1 = s[1] & 0x3FU;
-        const unsigned tre = ((b0 & 0x0FU) << 12) | (b1 << 6) | (s[2] & 0x3FU);
-        const bool due = b0 < 0xE0;
-        const unsigned codice = due ? ((b0 & 0x1FU) << 6) | b1 : tre;
-        const bool valido = due || tre >= 0x800;
-        const bool lettera = ((lettereBmp[codice >> 6] >> (codice & 63U)) & 1U) != 0;
-        consonanti += (quali != 0 && valido && lettera) ? 1 : 0;
-        quali &= quali - 1;
-    }
-    return consonanti;
-}
-
 // General steps in a run of blocks past which the text is taken for random
-// bytes, whose sequences keep to no window: one vector in eight.
-template <class V>
-constexpr unsigned sogliaDensa = 255 / 8;
+// bytes, whose sequences keep to no window, and the next run counted by
+// contaBlocchiPerTeste: one vector in eight.
+constexpr unsigned sogliaCasuale = 255 / 8;
 
-// Leads one at a time in a dense run of blocks below which the next run is
-// taken for text again: one in sixteen vectors.
-template <class V>
-constexpr std::int64_t sogliaTesto = 255 / 16;
+// Bytes beyond ASCII in no sequence, a block on average, below which a run
+// of blocks taken for random bytes shows text again.
+constexpr std::int64_t sogliaTesto = 1;
 
 // ---- State
 
@@ -107,7 +73,7 @@ struct Stato {
     unsigned modo = 0;
     unsigned spostamenti = 0;  // windows moved in this run of blocks
     unsigned generali = 0;     // general steps in it
-    std::int64_t unoAUno = 0;  // leads the dense mode looked up one at a time in it
+    bool casuale = false;      // whether this run of blocks is taken for random bytes
     FinestraDue<V> due = finestraDue<V>();  // without permutaByte
     Finestra<V> tre;
     Finestra<V> quattro;
@@ -154,7 +120,6 @@ static_assert(lettereDiTre(testaPunteggiatura, secondoPunteggiatura) == 0);
 // here, those of more wherever their length is looked at.
 template <class V, unsigned modo>
 [[gnu::always_inline]] inline Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
-    constexpr bool denso = (modo & modoDenso) != 0;
     Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
     if constexpr ((modo & modoClassiDue) != 0) p.aggiungi(classeDue<V>(w.v, w.classi), w.seguiti);
     if constexpr ((modo & modoFinestraDue) != 0) {
@@ -182,7 +147,7 @@ template <class V, unsigned modo>
         p.dentro = V::o(p.dentro, V::eNon(testeTreV, w.seguitiDue));
         p.aggiungi(uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, testeTreV), w.seguitiDue);
     }
-    if constexpr ((modo & modoTre) != 0 && !denso) {
+    if constexpr ((modo & modoTre) != 0) {
         p.aggiungi(inFinestra<V, 3, (modo & modoTreB) != 0>(stato.tre, w.v, w.secondi, w.terzi, w.terzi), w.seguitiDue);
     }
     return p;
@@ -203,9 +168,7 @@ template <class V, unsigned modo>
     const auto quattro = testeQuattro<V>(w.v, w.classi);
     p.dentro = V::o(p.dentro, V::eNon(quattro, w.seguitiTre));
     p.aggiungi(uniformiQuattro<V>(w.v, w.secondi, quattro), w.seguitiTre);
-    if constexpr ((modo & modoDenso) == 0) {
-        p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
-    }
+    p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
 }
 
 // ---- The general step
@@ -316,19 +279,18 @@ template <class V>
     w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
     // The windows as they stand, with every class.
     constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB;
-    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
-    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
+    Prese<V> p = prendi<V, modoDavvero(tutti)>(q, w, stato);
+    prendiQuattro<V, modoDavvero(tutti)>(q, w, stato, p);
     unsigned modo = 0;
     // Two bytes: slots for those their class does not tell.
     const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
     if (V::maschera(due) != 0) modo |= modoClassiDue;
     const Bit senza = V::maschera(V::eNon(due, classeDue<V>(w.v, w.classi).dentro));
     // Random bytes keep to no window: the leads the classes leave go one at a time.
-    const bool denso = (stato.modo & modoDenso) != 0;
     if constexpr (V::permutaByte) {
         if (senza != 0) modo |= modoFinestraDue;
     } else {
-        if (senza != 0 && !denso) {
+        if (senza != 0) {
             modo |= modoFinestraDue;
             bool nuove = false;
             for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
@@ -349,15 +311,16 @@ template <class V>
     const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
     const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
     if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
-    if (!denso) modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, V::eNon(tre, uniformi), w.seguitiDue, stato.spostamenti);
+    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, V::eNon(tre, uniformi), w.seguitiDue, stato.spostamenti);
     // Four bytes.
     const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
-    if (V::maschera(quattro) != 0 && !denso) {
+    if (V::maschera(quattro) != 0) {
         const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
         prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
                                stato.spostamenti);
     }
-    stato.modo |= modo | (stato.generali > sogliaDensa<V> ? modoDenso : 0);
+    stato.modo |= modo;
+    stato.casuale = stato.casuale || stato.generali > sogliaCasuale;
     // Beyond two regions of a length in one vector: one at a time.
     std::int64_t consonanti = quantiBit(Bit{V::maschera(p.lettere)});
     for (Bit resto = V::maschera(V::eNon(w.teste, p.dentro)); resto != 0; resto &= resto - 1) {
@@ -380,8 +343,6 @@ struct Misti {
     Contatori<V> conta;
     std::size_t fine;
     bool fermata;          // at a vector the run's steps do not tell
-    std::int64_t unoAUno;  // the consonants of the dense mode's leads one at a time
-    std::int64_t cercate;  // and how many leads those were
 };
 
 // Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
@@ -393,8 +354,6 @@ template <class V, unsigned modo>
     auto vocali = conta.vocali;  // locals: see contaAscii
     auto lettere = conta.lettere;
     auto altre = conta.altre;
-    std::int64_t unoAUno = 0;
-    std::int64_t cercate = 0;
     unsigned ascii = 0;  // vectors in a row
     for (; i < fine; i += V::larghezza) {
         const unsigned char* q = p + i;
@@ -403,7 +362,7 @@ template <class V, unsigned modo>
         w.classi = classifica<V>(w.v, vocali, lettere);
         if (V::ascii(w.v)) {
             if (++ascii < vettoriAsciiInCorsa<V>) continue;
-            return {{vocali, lettere, altre}, i + V::larghezza, false, unoAUno, cercate};
+            return {{vocali, lettere, altre}, i + V::larghezza, false};
         }
         ascii = 0;
         w.secondi = V::carica(q + 1);
@@ -413,31 +372,18 @@ template <class V, unsigned modo>
         if (!V::dentro(w.teste, prese.dentro)) {
             prendiQuattro<V, modo>(q, w, stato, prese);
             if (!V::dentro(w.teste, prese.dentro)) {
-                if constexpr ((modo & modoDenso) == 0) {
-                    return {{vocali, lettere, altre}, i, true, unoAUno, cercate};
-                } else {
-                    Bit resto = V::maschera(V::eNon(w.teste, prese.dentro));
-                    if (quantiBit(resto) > pochi<V>) return {{vocali, lettere, altre}, i, true, unoAUno, cercate};
-                    cercate += quantiBit(resto);
-                    // Four-byte leads of rows with and without letters, seldom seen.
-                    for (Bit quattro = resto & V::maschera(testeQuattro<V>(w.v, w.classi)); quattro != 0;
-                         quattro &= quattro - 1) {
-                        unoAUno += consonanteDaTesta4(q + __builtin_ctzll(quattro)) ? 1 : 0;
-                        resto &= ~(quattro & -quattro);
-                    }
-                    unoAUno += consonantiPoche<V>(q, resto);
-                }
+                return {{vocali, lettere, altre}, i, true};
             }
         }
         altre = V::conta(altre, prese.lettere);
     }
-    return {{vocali, lettere, altre}, i, false, unoAUno, cercate};
+    return {{vocali, lettere, altre}, i, false};
 }
 
 template <class V, unsigned... m>
 constexpr auto calcolaCorse(std::integer_sequence<unsigned, m...>) {
     using Corsa = Misti<V> (*)(const unsigned char*, std::size_t, std::size_t, Contatori<V>, const Stato<V>&);
-    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero<V>(m)>...}};
+    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero(m)>...}};
 }
 // The run of each mode.
 template <class V>
@@ -457,7 +403,7 @@ template <class V>
             classifica<V>(V::carica(p + i + k), vocali, lettere);
         }
     }
-    return {{vocali, lettere, conta.altre}, i, false, 0, 0};
+    return {{vocali, lettere, conta.altre}, i, false};
 }
 
 // For V with byte lookups: ASCII blocks in contaAscii, the others in runs.
@@ -474,15 +420,23 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
     while (i + byteBlocco + oltre <= n) {
         Contatori<V> c{V::zero(), V::zero(), V::contatore()};
-        const std::size_t fine = i + minimo(bloccoMassimo, (n - oltre - i) / byteBlocco) * byteBlocco;
+        const std::size_t blocchi = minimo(bloccoMassimo, (n - oltre - i) / byteBlocco);
+        const std::size_t fine = i + blocchi * byteBlocco;
+        if (stato.casuale) {
+            // Random bytes stay so while they hold bytes in no sequence.
+            const Parziali<V> parziali = contaBlocchiPerTeste<V, false>(p, i, fine);
+            vocali += V::somma(parziali.vocali);
+            lettere += V::somma(parziali.lettere);
+            altre += parziali.altre;
+            stato.casuale = parziali.malformati >= sogliaTesto * static_cast<std::int64_t>(blocchi);
+            i = fine;
+            continue;
+        }
         // The mode learnt again in each run of blocks, lest a step no longer
-        // needed linger; random bytes stay so while the leads one at a time
-        // are many.
-        const bool denso = (stato.modo & modoDenso) != 0 && stato.unoAUno >= sogliaTesto<V>;
-        stato.modo = denso ? modoDenso : 0;
+        // needed linger.
+        stato.modo = 0;
         stato.spostamenti = 0;
         stato.generali = 0;
-        stato.unoAUno = 0;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
             const Misti<V> ascii = contaAscii<V>(p, i, fine, c);
@@ -492,8 +446,6 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             const Misti<V> misti = corsePerModo<V>[stato.modo](p, i, fine, c, stato);
             c = misti.conta;
             i = misti.fine;
-            altre += misti.unoAUno;
-            stato.unoAUno += misti.cercate;
             if (misti.fermata) {
                 altre += passoGenerale<V>(p + i, stato);
                 i += V::larghezza;
