@@ -12,8 +12,9 @@
 // its steps do not all tell. That vector takes the general step
 // (passoGenerale), which tells its leads whatever they are, one at a time if
 // need be, and sets the windows and the mode that would have taken them.
-// Random bytes, whose sequences keep to no window, have a mode of their own
-// that looks the few left one at a time.
+// Random bytes, whose sequences keep to no window, are counted by blocks
+// instead (contaBlocchiPerTeste), their few well-formed sequences one at a
+// time.
 
 #include <cstddef>
 #include <cstdint>
