@@ -3,7 +3,8 @@
 // (default 4) of each corpus of a folder:
 //   build/bench/micro [--corpora=DIR] [--mib=N] [Google Benchmark flags]
 // e.g. --benchmark_filter='file/avx2/' for one kernel (see bench/confronta
-// for the whole programs against wc and cat).
+// for the whole programs against wc and cat); caratteri/ and spazio/ time
+// the character count and the white-space search the same way.
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,19 @@ void contaFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const st
     stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
 }
 
+// The word reader's other two passes over a word, for the word corpora.
+void caratteriFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
+    for (auto _ : stato) benchmark::DoNotOptimize(nucleo->contaCaratteri(p, dati->size()));
+    stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
+}
+
+void spazioFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
+    for (auto _ : stato) benchmark::DoNotOptimize(nucleo->primoSpazio(p, dati->size()));
+    stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
+}
+
 void registraCampioni() {
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
         for (const auto& [nome, campione] : campioni()) {
@@ -126,6 +140,10 @@ int main(int argc, char** argv) {
         for (const auto& nucleo : lettrino::nucleiEseguibili()) {
             for (const auto& [nome, dati] : corpora) {
                 benchmark::RegisterBenchmark(("file/" + std::string(nucleo.nome) + "/" + nome).c_str(), contaFile,
+                                             &nucleo, &dati);
+                benchmark::RegisterBenchmark(("caratteri/" + std::string(nucleo.nome) + "/" + nome).c_str(),
+                                             caratteriFile, &nucleo, &dati);
+                benchmark::RegisterBenchmark(("spazio/" + std::string(nucleo.nome) + "/" + nome).c_str(), spazioFile,
                                              &nucleo, &dati);
             }
         }

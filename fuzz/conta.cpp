@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::string_view testo(reinterpret_cast<const char*>(p), lunghezza);
     const auto atteso = modello::conta(testo);
     const std::size_t attesi = modello::caratteri(p, lunghezza);
-    const std::size_t spazio = modello::primoForseSpazio(p, lunghezza);
+    const std::size_t spazio = modello::primoSpazio(p, lunghezza);
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
         const auto c = nucleo.conta(p, lunghezza);
         if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
         if (nucleo.contaCaratteri(p, lunghezza) != attesi) std::abort();
-        if (nucleo.primoForseSpazio(p, lunghezza) != spazio) std::abort();
+        if (nucleo.primoSpazio(p, lunghezza) != spazio) std::abort();
     }
     const auto c = lettrino::contaLettrino(testo);
     if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();

@@ -5,10 +5,13 @@
 // nothing clever, nothing shared with the code under test but the decoder,
 // the letter table and the white-space set.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conta.hpp"
 #include "lettere.hpp"
@@ -39,12 +42,44 @@ inline std::size_t caratteri(const unsigned char* p, std::size_t n) {
     return quanti;
 }
 
-// The first byte of p[0, n) that may start white space, or n: ASCII white
-// space, or a lead byte of the longer sequences, C2, E1, E2 or E3.
-inline std::size_t primoForseSpazio(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && !(p[i] < 0x80 && lettrino::eSpazio(p[i])) && p[i] != 0xC2 && (p[i] < 0xE1 || p[i] > 0xE3)) ++i;
-    return i;
+// The UTF-8 of every white-space character.
+inline const std::vector<std::string>& codificheSpazi() {
+    static const std::vector<std::string> codifiche = [] {
+        std::vector<std::string> tutte;
+        for (char32_t c = 0; c < 0x110000; ++c) {
+            if (!lettrino::eSpazio(c)) continue;
+            std::string s;
+            if (c < 0x80) {
+                s = {static_cast<char>(c)};
+            } else if (c < 0x800) {
+                s = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+            } else {
+                s = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+            }
+            tutte.push_back(s);
+        }
+        return tutte;
+    }();
+    return codifiche;
+}
+
+// The first byte of p[0, n) where the UTF-8 of a white-space character
+// starts, or a beginning of it that n cuts short, or n.
+inline std::size_t primoSpazio(const unsigned char* p, std::size_t n) {
+    static const std::string primi = [] {
+        std::string tutti;
+        for (const std::string& s : codificheSpazi()) tutti += s[0];
+        return tutti;
+    }();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (primi.find(static_cast<char>(p[i])) == std::string::npos) continue;
+        for (const std::string& s : codificheSpazi()) {
+            const std::size_t m = std::min(s.size(), n - i);
+            if (std::memcmp(p + i, s.data(), m) == 0) return i;
+        }
+    }
+    return n;
 }
 
 struct ParolaLetta {

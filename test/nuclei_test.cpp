@@ -149,7 +149,7 @@ protected:
         ASSERT_EQ(c.vocali, atteso.vocali) << nucleo().nome << " n=" << n;
         ASSERT_EQ(c.consonanti, atteso.consonanti) << nucleo().nome << " n=" << n;
         ASSERT_EQ(nucleo().contaCaratteri(p, n), modello::caratteri(p, n)) << nucleo().nome << " n=" << n;
-        ASSERT_EQ(nucleo().primoForseSpazio(p, n), modello::primoForseSpazio(p, n)) << nucleo().nome << " n=" << n;
+        ASSERT_EQ(nucleo().primoSpazio(p, n), modello::primoSpazio(p, n)) << nucleo().nome << " n=" << n;
     }
     void confronta(const std::string& testo) const {
         confronta(reinterpret_cast<const unsigned char*>(testo.data()), testo.size());
@@ -284,7 +284,28 @@ TEST_P(Nucleo, SoloAsciiESoloSpazi) {
             std::string con = testo;
             con[k] = ' ';
             const auto* q = reinterpret_cast<const unsigned char*>(con.data());
-            EXPECT_EQ(nucleo().primoForseSpazio(q, con.size()), k) << nucleo().nome;
+            EXPECT_EQ(nucleo().primoSpazio(q, con.size()), k) << nucleo().nome;
+        }
+    }
+}
+
+TEST_P(Nucleo, OgniSpazioFraLettereCheNePrendonoIByte) {
+    // Letters and near misses that share the leads of white space, in runs
+    // longer than a vector, each white space at every place of a vector, and
+    // cut short at the end, where it may yet be white space.
+    const std::string lettere[] = {"\xE3\x81\x82", "\xE3\x82\xAB", "\xC2\xAA", "\xE1\x9A\x81", "\xE2\x80\x8B",
+                                   "\xE2\x81\x9E", "\xE3\x80\x81", "\xE2\x80\x8C", "\xE4\xB8\xAD"};
+    for (const std::string& spazio : modello::codificheSpazi()) {
+        for (const std::string& lettera : lettere) {
+            std::string prima;
+            while (prima.size() < 70) prima += lettera;
+            for (std::size_t k = 0; k < 70; ++k) {
+                const std::string testo = prima.substr(0, k) + spazio + lettera + lettera;
+                const auto* q = reinterpret_cast<const unsigned char*>(testo.data());
+                EXPECT_EQ(nucleo().primoSpazio(q, testo.size()), k) << nucleo().nome;
+                confronta(testo);
+                confronta(q, k + spazio.size() - 1);
+            }
         }
     }
 }

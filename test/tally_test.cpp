@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "conta.hpp"
 #include "lettere.hpp"
 #include "nucleo.hpp"
+#include "modello.hpp"
 #include "rapporto.hpp"
+#include "spazi.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -133,6 +137,38 @@ TEST(Tally, LeVocaliSonoSoloCinque) {
         if (lettrino::eVocale(c)) vocali += c;
     }
     EXPECT_EQ(vocali, U"aeiou");
+}
+
+TEST(Spazi, SpazioInDecideDaiPrimiByte) {
+    // Every lead with the second and third bytes that matter, cut after each
+    // byte: white space if it begins with one's UTF-8, maybe if the end cuts
+    // one short and more may come.
+    std::string dopo = {'\0', ' ', 'a', '\x7F', '\xC0', '\xC2', '\xE2', '\xE3', '\xFF'};
+    for (int b = 0x80; b < 0xC0; ++b) dopo += static_cast<char>(b);
+    for (int b0 = 0; b0 < 256; ++b0) {
+        for (const char b1 : dopo) {
+            for (const char b2 : dopo) {
+                const unsigned char p[] = {static_cast<unsigned char>(b0), static_cast<unsigned char>(b1),
+                                           static_cast<unsigned char>(b2)};
+                for (std::size_t n = 1; n <= 3; ++n) {
+                    bool intero = false;
+                    bool inizio = false;
+                    for (const std::string& s : modello::codificheSpazi()) {
+                        const bool uguali = std::memcmp(p, s.data(), std::min(n, s.size())) == 0;
+                        intero = intero || (uguali && s.size() <= n);
+                        inizio = inizio || (uguali && s.size() > n);
+                    }
+                    for (const bool finita : {false, true}) {
+                        const auto atteso = intero ? lettrino::Spazio::si
+                                            : inizio && !finita ? lettrino::Spazio::forse
+                                                                : lettrino::Spazio::no;
+                        ASSERT_EQ(lettrino::spazioIn(p, n, finita), atteso)
+                            << std::hex << b0 << ' ' << +p[1] << ' ' << +p[2] << " n=" << n << " finita=" << finita;
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct CasoRapporto {

@@ -170,7 +170,7 @@ inline std::size_t trattoSenzaSpazi(const Tampone& t, std::size_t quanti) {
     const std::size_t visibili = t.fine - t.inizio;
     quanti = std::min(quanti, visibili);
     if (quanti == 0) return 0;
-    if (const std::size_t spazio = primoSpazio(p, quanti, visibili, t.finita); spazio < quanti) return spazio;
+    if (const std::size_t spazio = primoSpazioEntro(p, quanti, visibili, t.finita); spazio < quanti) return spazio;
     if (quanti == visibili && t.finita) return quanti;
     for (std::size_t j = std::min(quanti, visibili - 1) + 1; j-- > 0;) {
         if ((p[j] & 0xC0U) != 0x80U) return quanti - j >= 4 ? quanti : j;

@@ -14,8 +14,9 @@ struct Nucleo {
     Conteggio (*conta)(const unsigned char* p, std::size_t n) noexcept;
     // How many characters decoding p[0, n) yields, a malformed byte being one.
     std::size_t (*contaCaratteri)(const unsigned char* p, std::size_t n) noexcept;
-    // The first byte of p[0, n) that may start white space, or n.
-    std::size_t (*primoForseSpazio)(const unsigned char* p, std::size_t n) noexcept;
+    // The first byte of p[0, n) that starts white space, or whose bytes up
+    // to n begin it, or n.
+    std::size_t (*primoSpazio)(const unsigned char* p, std::size_t n) noexcept;
 };
 
 // The fastest set this CPU runs, chosen on first use.

@@ -99,9 +99,7 @@ constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
 }
 alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaLettereTre();
 
-// The bytes of w that may start white space: the ranges of forseSpazioPer
-// (spazi.hpp) written out, as clang 14 makes slower vector code of that
-// form here, and checked against forseSpazio.
+// The bytes of w that may start white space, checked against forseSpazio.
 constexpr OttoByte forseSpazi(OttoByte w) {
     const OttoByte bassi = w & ~alti;
     return ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
@@ -194,18 +192,22 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
     return i - uniti + caratteriScalare(p, i, n, n);
 }
 
-std::size_t primoForseSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
+// The bytes that may start white space by forseSpazi, and their sequences
+// by spazioIn.
+std::size_t primoSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
     std::size_t i = 0;
     for (; i + larghezza <= n; i += larghezza) {
-        const OttoByte forse = forseSpazi(carica64(p + i));
-        if (forse != 0) return i + primoByte(forse);
+        for (OttoByte forse = forseSpazi(carica64(p + i)); forse != 0; forse &= forse - 1) {
+            const std::size_t j = i + primoByte(forse);
+            if (spazioIn(p + j, n - j, false) != Spazio::no) return j;
+        }
     }
-    return i + primoForseSpazio(p + i, n - i);
+    return i + primoSpazio(p + i, n - i);
 }
 
 }  // namespace
 
-constexpr Nucleo portabile = {"portabile", contaPortabile, contaCaratteriPortabile, primoForseSpazioPortabile};
+constexpr Nucleo portabile = {"portabile", contaPortabile, contaCaratteriPortabile, primoSpazioPortabile};
 
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
 
