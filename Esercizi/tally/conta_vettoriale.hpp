@@ -39,11 +39,14 @@ constexpr unsigned modoClassiTre = 4;    // three-byte leads by their class (cla
 constexpr unsigned modoUniformi = 8;     // those of uniform rows (uniformiTre), which takes in the classes
 constexpr unsigned modoTre = 16;         // the three-byte window, its first region
 constexpr unsigned modoTreB = 32;        // and its second
-constexpr unsigned modi = 64;
+constexpr unsigned modoIndiane = 64;     // with permutaByte, E0 A0-BF by indianeTre
+constexpr unsigned modi = 128;
 
-// Those that make sense: the window of slots needs the classes, a second
-// region the first.
+// Those that make sense for V: the window of slots needs the classes, a
+// second region the first, indianeTre permutaByte.
+template <class V>
 constexpr unsigned modoDavvero(unsigned modo) {
+    if (!V::permutaByte) modo &= ~modoIndiane;
     if ((modo & modoFinestraDue) != 0) modo |= modoClassiDue;
     if ((modo & modoUniformi) != 0) modo &= ~modoClassiTre;
     if ((modo & modoTreB) != 0) modo |= modoTre;
@@ -134,10 +137,13 @@ template <class V, unsigned modo>
     }
     // Three bytes: the general punctuation in every mode, needing no third byte.
     p.dentro = V::o(p.dentro, V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura)));
-    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre)) != 0;
+    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre | modoIndiane)) != 0;
     if constexpr (tre) {
         w.terzi = V::carica(q + 2);
         w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+    }
+    if constexpr ((modo & modoIndiane) != 0 && V::permutaByte) {
+        p.aggiungi(indianeTre<V>(w.v, w.secondi, w.terzi), w.seguitiDue);
     }
     if constexpr ((modo & modoClassiTre) != 0) {
         const auto tutte = classeTre<V>(w.v, w.classi, w.secondi);
@@ -159,7 +165,7 @@ template <class V, unsigned modo>
 template <class V, unsigned modo>
 [[gnu::always_inline]] inline void prendiQuattro(const unsigned char* q, Vista<V>& w, const Stato<V>& stato,
                                                  Prese<V>& p) {
-    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre)) != 0;
+    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre | modoIndiane)) != 0;
     if constexpr (!tre) {
         w.terzi = V::carica(q + 2);
         w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
@@ -279,9 +285,10 @@ template <class V>
     w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
     w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
     // The windows as they stand, with every class.
-    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB;
-    Prese<V> p = prendi<V, modoDavvero(tutti)>(q, w, stato);
-    prendiQuattro<V, modoDavvero(tutti)>(q, w, stato, p);
+    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB |
+                               (V::permutaByte ? modoIndiane : 0);
+    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
+    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
     unsigned modo = 0;
     // Two bytes: slots for those their class does not tell.
     const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
@@ -312,7 +319,13 @@ template <class V>
     const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
     const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
     if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
-    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, V::eNon(tre, uniformi), w.seguitiDue, stato.spostamenti);
+    auto lasciate = V::eNon(tre, uniformi);
+    if constexpr (V::permutaByte) {
+        const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
+        if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
+        lasciate = V::eNon(lasciate, indiane);
+    }
+    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue, stato.spostamenti);
     // Four bytes.
     const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
     if (V::maschera(quattro) != 0) {
@@ -384,7 +397,7 @@ template <class V, unsigned modo>
 template <class V, unsigned... m>
 constexpr auto calcolaCorse(std::integer_sequence<unsigned, m...>) {
     using Corsa = Misti<V> (*)(const unsigned char*, std::size_t, std::size_t, Contatori<V>, const Stato<V>&);
-    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero(m)>...}};
+    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero<V>(m)>...}};
 }
 // The run of each mode.
 template <class V>

@@ -144,6 +144,22 @@ template <class V>
     return V::conBitDi(V::scegli(V::conBit(v, 0x20), byteDue<V>(v, secondi), tutte), V::bitFila(secondi));
 }
 
+// With permutaByte, by lookups of whole tables too: the sequences of E0
+// A0-BF (U+0800-U+0FFF, the scripts of South Asia and Thai, Lao and
+// Tibetan), which lead E0 and second byte secondi start, the third byte
+// terzi; the 32 rows in two Tabelle.
+constexpr unsigned char testaIndiana = 0xE0;
+
+template <class V>
+[[gnu::always_inline]] inline Trovate<V> indianeTre(typename V::Vettore v, typename V::Vettore secondi,
+                                                    typename V::Vettore terzi) {
+    static_assert(V::quanteFile == 16);
+    const auto primi = V::byteFila(V::tabella(lettereBmp.data() + 32), secondi, terzi);   // E0 A0-AF
+    const auto ultimi = V::byteFila(V::tabella(lettereBmp.data() + 48), secondi, terzi);  // E0 B0-BF
+    const auto dentro = V::e(V::uguale(v, testaIndiana), V::nellIntervallo(secondi, 0xA0, 0x20));
+    return {dentro, V::e(dentro, V::conBitDi(V::scegli(V::conBit(secondi, 0x10), primi, ultimi), V::bitFila(terzi)))};
+}
+
 // The three-byte leads whose class says all their rows are letters
 // (tabelleNibble, classiSette), less those of the hexagrams.
 template <class V>
