@@ -405,7 +405,7 @@ constexpr Tavola<std::uint64_t, 256> sparsi = calcolaSparsi();
 inline void quartiDiFile(const std::uint64_t* file, unsigned quante, std::uint8_t (&quarti)[4][16]) {
     static_assert(std::endian::native == std::endian::little);  // byte k of sparsi, place k
     for (unsigned f = 0; f < quante; ++f) {
-        for (unsigned k = 0; k < 8; ++k) {
+        for (std::size_t k = 0; k < 8; ++k) {
             std::uint64_t otto;
             std::memcpy(&otto, &quarti[k / 2][(k % 2) * 8], sizeof otto);
             otto |= sparsi[(file[f] >> (8 * k)) & 0xFFU] << f;
