@@ -152,9 +152,9 @@ Conteggio contaPerTeste(const unsigned char* p, std::size_t n) noexcept {
         altre += parziali.altre;
         i = parziali.fine;
         if (parziali.coppie) {
-            const std::size_t perCoppie = minimo(bloccoCoppie, (n - oltre - i) / byteBlocco);
-            coppie += nucleo::contaBlocchiPortabili(p + i, perCoppie);
-            i += perCoppie * byteBlocco;
+            const std::size_t aCoppie = minimo(bloccoCoppie, (n - oltre - i) / byteBlocco);
+            coppie += nucleo::contaBlocchiPortabili(p + i, aCoppie);
+            i += aCoppie * byteBlocco;
         }
     }
     const Conteggio coda = contaScalare(p, i, n, n);

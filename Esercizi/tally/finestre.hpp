@@ -24,6 +24,9 @@ namespace {  // internal linkage: see vettori.hpp
 // The rows of a region.
 template <class V>
 constexpr unsigned fileRegione = V::quanteFile / 2;
+// A region's row of a sequence, from the byte before its last.
+template <class V>
+constexpr unsigned mascheraFila = V::quanteFile / 2 - 1;
 
 // The sequences of a region: of lunghezza bytes, with lead testa, and for
 // four bytes second byte secondo, and a byte before the last (the second of
@@ -39,7 +42,7 @@ struct Regione {
 // The region of the sequence of three or four bytes at q.
 template <class V>
 constexpr Regione regioneDi(const unsigned char* q) {
-    constexpr auto tronca = static_cast<std::uint8_t>(~(fileRegione<V> - 1));
+    constexpr auto tronca = static_cast<std::uint8_t>(~mascheraFila<V>);
     if (q[0] < 0xF0) return {3, q[0], 0, static_cast<std::uint8_t>(q[1] & tronca)};
     return {4, q[0], q[1], static_cast<std::uint8_t>(q[2] & tronca)};
 }
@@ -101,7 +104,7 @@ template <class V, int L>
 [[gnu::always_inline]] inline typename V::Confronto inRegione(typename V::Vettore testa, typename V::Vettore secondo,
                                                               typename V::Vettore primo, typename V::Vettore v,
                                                               typename V::Vettore secondi, typename V::Vettore terzi) {
-    constexpr auto tronca = static_cast<unsigned char>(~(fileRegione<V> - 1));
+    constexpr auto tronca = static_cast<unsigned char>(~mascheraFila<V>);
     auto dentro = V::e(V::uguali(v, testa), V::ugualiSotto(L == 3 ? secondi : terzi, tronca, primo));
     if constexpr (L == 4) dentro = V::e(dentro, V::uguali(secondi, secondo));
     return dentro;
@@ -118,11 +121,11 @@ template <class V, int L, bool dueRegioni>
     const auto ultimi = L == 3 ? terzi : quarti;
     const auto dentroA = inRegione<V, L>(f.testaA, f.secondoA, f.primoA, v, secondi, terzi);
     if constexpr (!dueRegioni) {
-        const auto fila = V::e(penultimi, V::ripeti(fileRegione<V> - 1));
+        const auto fila = V::e(penultimi, V::ripeti(mascheraFila<V>));
         return {dentroA, V::e(dentroA, V::inFila(f.tabella, fila, ultimi))};
     } else {
         const auto dentroB = inRegione<V, L>(f.testaB, f.secondoB, f.primoB, v, secondi, terzi);
-        const auto fila = V::o(V::e(penultimi, V::ripeti(fileRegione<V> - 1)),
+        const auto fila = V::o(V::e(penultimi, V::ripeti(mascheraFila<V>)),
                                V::soloDove(dentroB, V::ripeti(fileRegione<V>)));
         const auto dentro = V::o(dentroA, dentroB);
         return {dentro, V::e(dentro, V::inFila(f.tabella, fila, ultimi))};
@@ -157,6 +160,8 @@ void costruisci(FinestraDue<V>& f) {
 template <class V>
 FinestraDue<V> finestraDue() {
     FinestraDue<V> f;
+    // No std::fill: its copy compiled for this CPU could be the one the linker keeps (see vettori.hpp).
+    // cppcheck-suppress useStlAlgorithm
     for (auto& posto : f.posti) posto = fuori;
     costruisci(f);
     return f;
