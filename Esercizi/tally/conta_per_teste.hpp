@@ -9,7 +9,6 @@
 // lookups (SSE2) count so, with the portable loops for text of two-byte
 // letters; the others, random bytes.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,7 +66,7 @@ template <class V>
         unaAUna = t.tre;
     }
     for (Bit m = unaAUna; m != 0; m &= m - 1) {
-        const unsigned char* q = p + std::countr_zero(m);
+        const unsigned char* q = p + __builtin_ctzll(m);
         const unsigned b0 = q[0];
         const unsigned b1 = q[1] & 0x3FU;
         const bool tre = b0 >= 0xE0;
@@ -77,7 +76,7 @@ template <class V>
         lettere += static_cast<std::int64_t>(valido & ((lettereBmp[indice] >> ultimo) & 1U));
     }
     for (Bit m = t.quattro; m != 0; m &= m - 1) {
-        lettere += consonanteDaTesta4(p + std::countr_zero(m)) ? 1 : 0;
+        lettere += consonanteDaTesta4(p + __builtin_ctzll(m)) ? 1 : 0;
     }
     return lettere;
 }
@@ -139,7 +138,11 @@ Conteggio contaPerTeste(const unsigned char* p, std::size_t n) noexcept {
     std::int64_t vocali = 0;
     std::int64_t lettere = 0;  // ASCII letters
     std::int64_t altre = 0;
-    Conteggio coppie;  // of the blocks the portable loops take
+    // Those of the blocks the portable loops take: two integers, where a
+    // Conteggio and its += would be functions the linker may share (see
+    // vettori.hpp).
+    std::int64_t vocaliCoppie = 0;
+    std::int64_t consonantiCoppie = 0;
     std::size_t i = 0;
     // A vector adds at most 1 to a lane of the byte counters.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
@@ -153,12 +156,14 @@ Conteggio contaPerTeste(const unsigned char* p, std::size_t n) noexcept {
         i = parziali.fine;
         if (parziali.coppie) {
             const std::size_t aCoppie = minimo(bloccoCoppie, (n - oltre - i) / byteBlocco);
-            coppie += nucleo::contaBlocchiPortabili(p + i, aCoppie);
+            const Conteggio coppie = nucleo::contaBlocchiPortabili(p + i, aCoppie);
+            vocaliCoppie += coppie.vocali;
+            consonantiCoppie += coppie.consonanti;
             i += aCoppie * byteBlocco;
         }
     }
     const Conteggio coda = contaScalare(p, i, n, n);
-    return {vocali + coppie.vocali + coda.vocali, lettere - vocali + altre + coppie.consonanti + coda.consonanti};
+    return {vocali + vocaliCoppie + coda.vocali, lettere - vocali + altre + consonantiCoppie + coda.consonanti};
 }
 
 }  // namespace
