@@ -266,6 +266,47 @@ template <class V, int L>
     return (r.a ? modoTre : 0) | (r.b ? modoTreB : 0);
 }
 
+// The leads of w that every step tells, with the windows as they stand.
+// The general step's parts are functions of their own and may be inlined:
+// called once, they are wherever the compiler optimizes, and a build that
+// inlines nothing (-O0) gives each its own frame rather than one frame all
+// their vectors, as a thread may have a stack of 32 KiB.
+template <class V>
+Prese<V> preseDaTutti(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
+    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB |
+                               (V::permutaByte ? modoIndiane : 0);
+    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
+    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
+    return p;
+}
+
+// The sequences of three and four bytes of w: the steps of the mode they
+// need, and the windows moved to those no step tells.
+template <class V>
+unsigned modoTreEQuattro(const unsigned char* q, const Vista<V>& w, Prese<V>& p, Stato<V>& stato) {
+    unsigned modo = 0;
+    const auto tre = V::e(testeTre<V>(w.v, w.classi), w.seguitiDue);
+    const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
+    if (V::maschera(V::e(tre, classe)) != 0) modo |= modoClassiTre;
+    const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
+    const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
+    if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
+    auto lasciate = V::eNon(tre, uniformi);
+    if constexpr (V::permutaByte) {
+        const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
+        if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
+        lasciate = V::eNon(lasciate, indiane);
+    }
+    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue, stato.spostamenti);
+    const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
+    if (V::maschera(quattro) != 0) {
+        const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
+        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
+                               stato.spostamenti);
+    }
+    return modo;
+}
+
 // The consonants beyond ASCII that start in the vector at q, whatever they
 // are; moves the windows to what it met, and adds the steps it needed to the
 // mode.
@@ -284,11 +325,7 @@ template <class V>
     w.quarti = V::carica(q + 3);
     w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
     w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
-    // The windows as they stand, with every class.
-    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB |
-                               (V::permutaByte ? modoIndiane : 0);
-    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
-    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
+    Prese<V> p = preseDaTutti<V>(q, w, stato);
     unsigned modo = 0;
     // Two bytes: slots for those their class does not tell.
     const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
@@ -312,27 +349,8 @@ template <class V>
         }
     }
     // Three bytes: their classes, uniform rows beyond the classes and the
-    // punctuation that every mode tells, and the window.
-    const auto tre = V::e(testeTre<V>(w.v, w.classi), w.seguitiDue);
-    const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
-    if (V::maschera(V::e(tre, classe)) != 0) modo |= modoClassiTre;
-    const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
-    const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
-    if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
-    auto lasciate = V::eNon(tre, uniformi);
-    if constexpr (V::permutaByte) {
-        const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
-        if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
-        lasciate = V::eNon(lasciate, indiane);
-    }
-    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue, stato.spostamenti);
-    // Four bytes.
-    const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
-    if (V::maschera(quattro) != 0) {
-        const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
-        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
-                               stato.spostamenti);
-    }
+    // punctuation that every mode tells, and the window; four bytes.
+    modo |= modoTreEQuattro<V>(q, w, p, stato);
     stato.modo |= modo;
     stato.casuale = stato.casuale || stato.generali > sogliaCasuale;
     // Beyond two regions of a length in one vector: one at a time.
