@@ -83,13 +83,16 @@ template <class V>
 
 // Which blocks the portable loops take: those of text in two-byte
 // sequences alone, whose pair tables class every byte whatever it holds at
-// less cost than lookups one at a time. A script of two-byte letters has
-// more than 20 leads in a block; Latin with a few diacritics is taken too
-// if nothing else is beyond ASCII. Random bytes, with about 8 two-byte
-// leads a block among many other bytes, are not.
+// less cost than lookups one at a time; and those of text in three-byte
+// sequences, which the portable loops look up one at a time too, yet count
+// faster. A script of two-byte letters has more than 20 leads in a block,
+// one of three-byte letters more than 8; Latin with a few diacritics is
+// taken too if nothing else is beyond ASCII. Random bytes, with a few
+// well-formed leads a block among many other bytes, are not.
 inline bool perCoppie(const TesteBlocco& t) {
     const int due = quantiBit(t.due);
-    return due >= 20 || (due >= 6 && (t.tre | t.quattro) == 0 && quantiBit(t.alti) <= 2 * due + 1);
+    return due >= 20 || quantiBit(t.tre) >= 8 ||
+           (due >= 6 && (t.tre | t.quattro) == 0 && quantiBit(t.alti) <= 2 * due + 1);
 }
 
 // The blocks the portable loops take then, with no test of their own, as
