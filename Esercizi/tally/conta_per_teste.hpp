@@ -6,8 +6,8 @@
 // body has no branch. Text beyond ASCII thus costs a lookup a character,
 // where the portable loops' pair tables cost one a byte; random bytes,
 // whose leads are mostly malformed, cost few. The kernels without byte
-// lookups (SSE2) count so, with the portable loops for text of two-byte
-// letters; the others, random bytes.
+// lookups (SSE2) count so, with the portable loops for text of two- and
+// three-byte letters; the others, random bytes.
 
 #include <cstddef>
 #include <cstdint>
