@@ -32,6 +32,7 @@ namespace {
 
 const std::string lettrinoParola = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
+const std::string lettrinoLunghe = LETTRINO_LUNGHE;
 
 // Every kind of standard input the readers tell apart.
 enum class Via { file, tubo, presa, terminale, presaAPacchetti, presaADatagrammi, tuboAPacchetti };
@@ -235,6 +236,23 @@ TEST_P(Vie, LettrinoSpaziLeggeIMessaggiInteri) {
     escePulito(l.esito);
     EXPECT_EQ(l.esito.uscita, rapporto(atteso.vocali, atteso.consonanti));
     EXPECT_EQ(l.resto, "");
+}
+
+TEST_P(Vie, LettrinoLungheLeggeIMessaggiInteri) {
+    // One write of 70,000 bytes holding a line of 69,979: where it is a
+    // message, a read of 64 KiB of it would lose the rest and the line feed.
+    const Via via = GetParam();
+    if (via == Via::terminale) GTEST_SKIP() << "a terminal ends with an error, which lettrino-lunghe reports";
+    std::string scrittura = "ciao\n" + std::string(69979, 'b') + "\n";
+    while (scrittura.size() < 70000) scrittura += "x\n";
+    scrittura.resize(70000);
+    const Lettura lunghe = leggiDa(via, lettrinoLunghe, {scrittura});
+    EXPECT_TRUE(WIFEXITED(lunghe.esito.stato) && WEXITSTATUS(lunghe.esito.stato) == 1) << lunghe.esito.stato;
+    EXPECT_EQ(lunghe.esito.uscita, "(standard input):2: 69979 bytes\n");
+    EXPECT_EQ(lunghe.esito.errori, "");
+    const Lettura spazi = leggiDa(via, lettrinoSpazi, {scrittura});
+    escePulito(spazi.esito);
+    EXPECT_EQ(spazi.esito.uscita, rapporto(3, 1));  // up to the line
 }
 
 TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {

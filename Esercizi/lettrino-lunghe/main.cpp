@@ -12,6 +12,8 @@
 
 #include "flusso.hpp"
 #include "lunghe.hpp"
+#include "memoria.hpp"
+#include "messaggi.hpp"
 
 namespace {
 
@@ -25,6 +27,9 @@ void avvisa(std::string_view nome, std::string_view cosa) {
     lettrino::scriviTutto({STDERR_FILENO}, riga);  // nowhere to tell if this fails too
 }
 
+// Bytes a read takes, but for a message longer than that.
+constexpr std::size_t dimensione = std::size_t{64} << 10;
+
 struct Esame {
     bool lunghe = false;  // a line too long was found
     bool guasti = false;  // a file could not be read, or the list written
@@ -37,10 +42,17 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
         elenco.append(nome).append(":").append(std::to_string(riga)).append(": ");
         elenco.append(std::to_string(lunghezza)).append(" bytes\n");
     };
+    // Messages are read whole, as lettrino-spazi reads them: the buffer
+    // grows for a longer one. With no memory for it, a page on the stack.
+    alignas(lettrino::pagina) std::array<char, lettrino::pagina> poco;
+    lettrino::Blocco blocco{lettrino::pagine(dimensione), nullptr, dimensione};
+    blocco.dati = blocco.proprie.get();
+    if (blocco.dati == nullptr) blocco = {{}, poco.data(), poco.size()};
+    const bool messaggi = lettrino::modoDiLettura(ingresso) == lettrino::Modo::aMessaggi;
     lettrino::Misura misura;
-    std::array<char, std::size_t{64} << 10> blocco{};
     for (;;) {
-        const ssize_t letti = lettrino::leggiRiprovando(ingresso, blocco.data(), blocco.size());
+        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, blocco, 0, 0, lettrino::pagine)
+                                       : lettrino::leggiRiprovando(ingresso, blocco.dati, blocco.capacita);
         if (letti < 0) {
             avvisa(nome, "cannot read");
             esame.guasti = true;
@@ -50,7 +62,7 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
             lettrino::termina(misura, lunga);
             break;
         }
-        lettrino::misura(misura, {blocco.data(), static_cast<std::size_t>(letti)}, lunga);
+        lettrino::misura(misura, {blocco.dati, static_cast<std::size_t>(letti)}, lunga);
     }
     if (elenco.empty()) return;
     esame.lunghe = true;
