@@ -35,6 +35,33 @@ struct Esame {
     bool guasti = false;  // a file could not be read, or the list written
 };
 
+// Reads the input to its end into blocco, its lines measured; false after
+// a read error. Messages are read whole, as lettrino-spazi reads them: the
+// buffer grows for a longer one.
+template <class Lunga>
+bool misuraTutto(lettrino::Descrittore ingresso, lettrino::Blocco& blocco, Lunga& lunga) {
+    const bool messaggi = lettrino::modoDiLettura(ingresso) == lettrino::Modo::aMessaggi;
+    lettrino::Misura misura;
+    for (;;) {
+        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, blocco, 0, 0, lettrino::pagine)
+                                       : lettrino::leggiRiprovando(ingresso, blocco.dati, blocco.capacita);
+        if (letti < 0) return false;
+        if (letti == 0) {
+            lettrino::termina(misura, lunga);
+            return true;
+        }
+        lettrino::misura(misura, {blocco.dati, static_cast<std::size_t>(letti)}, lunga);
+    }
+}
+
+// With no memory for the buffer: a page on the stack, in a frame of its own.
+template <class Lunga>
+[[gnu::noinline]] bool misuraInPoco(lettrino::Descrittore ingresso, Lunga& lunga) {
+    alignas(lettrino::pagina) std::array<char, lettrino::pagina> byte;
+    lettrino::Blocco blocco{{}, byte.data(), byte.size()};
+    return misuraTutto(ingresso, blocco, lunga);
+}
+
 // Reads the input to its end and lists its long lines, as "NAME:LINE: N bytes".
 void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome) {
     std::string elenco;
@@ -42,27 +69,10 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
         elenco.append(nome).append(":").append(std::to_string(riga)).append(": ");
         elenco.append(std::to_string(lunghezza)).append(" bytes\n");
     };
-    // Messages are read whole, as lettrino-spazi reads them: the buffer
-    // grows for a longer one. With no memory for it, a page on the stack.
-    alignas(lettrino::pagina) std::array<char, lettrino::pagina> poco;
-    lettrino::Blocco blocco{lettrino::pagine(dimensione), nullptr, dimensione};
-    blocco.dati = blocco.proprie.get();
-    if (blocco.dati == nullptr) blocco = {{}, poco.data(), poco.size()};
-    const bool messaggi = lettrino::modoDiLettura(ingresso) == lettrino::Modo::aMessaggi;
-    lettrino::Misura misura;
-    for (;;) {
-        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, blocco, 0, 0, lettrino::pagine)
-                                       : lettrino::leggiRiprovando(ingresso, blocco.dati, blocco.capacita);
-        if (letti < 0) {
-            avvisa(nome, "cannot read");
-            esame.guasti = true;
-            break;
-        }
-        if (letti == 0) {
-            lettrino::termina(misura, lunga);
-            break;
-        }
-        lettrino::misura(misura, {blocco.dati, static_cast<std::size_t>(letti)}, lunga);
+    lettrino::Blocco blocco = lettrino::nuovoBlocco(dimensione, lettrino::pagine);
+    if (!(blocco.dati != nullptr ? misuraTutto(ingresso, blocco, lunga) : misuraInPoco(ingresso, lunga))) {
+        avvisa(nome, "cannot read");
+        esame.guasti = true;
     }
     if (elenco.empty()) return;
     esame.lunghe = true;
