@@ -17,7 +17,6 @@ struct Avx2 {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 16;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = false;
     static constexpr unsigned quanteFile = 8;

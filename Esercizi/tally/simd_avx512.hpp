@@ -37,7 +37,6 @@ struct Avx512 {
     // units busy, slower.)
     using Contatore = std::int64_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = vbmi;
     static constexpr unsigned quanteFile = vbmi ? 16 : 8;
@@ -156,7 +155,6 @@ struct Avx512 {
         }
     }
 
-    static Vettore cerca64(Vettore t, Vettore i) requires vbmi { return _mm512_permutexvar_epi8(i, t); }
     static Tabella tabella128(const std::uint8_t* p) requires vbmi {
         return {{_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)}};
     }

@@ -20,7 +20,6 @@ struct Neon {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = false;
     static constexpr unsigned quanteFile = 8;

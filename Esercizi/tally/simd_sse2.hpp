@@ -16,7 +16,6 @@ struct Sse2 {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 16;
     static constexpr bool cercaByte = false;
     struct Tabella {};
     static constexpr bool permutaByte = false;

@@ -25,7 +25,6 @@
 //   Maschera             an unsigned integer of at least larghezza bits
 //   Contatore            what counts the consonants beyond ASCII: byte
 //                        counters in a vector, or an integer
-//   registri             the vector registers the CPU has, 16 or 32
 //   cercaByte            whether the CPU looks bytes up in a table of 16
 //                        by their low four bits (vpshufb, tbl): the byte
 //                        classes by nibbles, and windows of code points
@@ -84,7 +83,6 @@
 //
 // with permutaByte:
 //
-//   cerca64(t, i)        entry i & 63 of the vector t
 //   tabella128(p), cerca128(t, i)
 //                        the 128 bytes at p as a Tabella, and its entry
 //                        i & 127
