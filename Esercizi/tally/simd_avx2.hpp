@@ -96,6 +96,7 @@ struct Avx2 {
     static Tabella tabella(const std::uint64_t* file) { return tabellaInQuarti<Avx2>(file); }
     static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) { return inFilaPerQuarti<Avx2>(t, fila, y); }
 };
+static_assert(CercaByte<Avx2> && !Avx2::permutaByte);
 
 }  // namespace
 }  // namespace lettrino

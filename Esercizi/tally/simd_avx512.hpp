@@ -170,6 +170,8 @@ struct Avx512 {
     static Vettore destra16(Vettore v, int n) { return _mm512_srli_epi16(v, n); }
     static Vettore scegli(Confronto c, Vettore a, Vettore b) { return _mm512_mask_blend_epi8(c, a, b); }
 };
+static_assert(CercaByte<Avx512<false>> && !Avx512<false>::permutaByte);
+static_assert(PermutaByte<Avx512<true>>);
 
 }  // namespace
 }  // namespace lettrino

@@ -95,6 +95,7 @@ struct Neon {
         return vtstq_u8(vqtbl4q_u8(t, indici), bit);
     }
 };
+static_assert(CercaByte<Neon> && !Neon::permutaByte);
 
 }  // namespace
 }  // namespace lettrino

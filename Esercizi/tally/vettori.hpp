@@ -19,82 +19,8 @@
 //   spazi_vettoriale.hpp     the search for bytes that may start white space
 //   nucleo_vettoriale.hpp    the three as one Nucleo
 //
-// V provides these types and constants:
-//
-//   Vettore              a vector of larghezza bytes (16, 32 or 64)
-//   Confronto            what a compare gives: a vector of 0x00/0xFF bytes,
-//                        or a mask register
-//   Maschera             an unsigned integer of at least larghezza bits
-//   Contatore            what counts the consonants beyond ASCII: byte
-//                        counters in a vector, or an integer
-//   cercaByte            whether the CPU looks bytes up in a table of 16
-//                        by their low four bits (vpshufb, tbl): the byte
-//                        classes by nibbles, and windows of code points
-//   quanteFile           with cercaByte, the rows of 64 code points that a
-//                        Tabella holds: 8, or 16 with permutaByte
-//   Tabella              what holds them (registers); Tabella32, what holds
-//                        a table of 32 bytes
-//   permutaByte          whether the CPU looks up any byte of 64 in one
-//                        register and of 128 in two (VBMI: vpermb, vpermi2b)
-//
-// and these operations, byte by byte where they take vectors:
-//
-//   carica(p)            the vector at p, unaligned
-//   ripeti(b), zero()    the vector of bytes b, of zero bytes
-//   nessuno()            the Confronto of no byte
-//   maschera(c)          one bit per byte of c, the lowest for the first
-//   uguale(v, b)         v == b                                -> Confronto
-//   uguali(a, b)         a == b                                -> Confronto
-//   ugualiSotto(v, m, w) (v & m) == w                          -> Confronto
-//   nellIntervallo(v, minimo, quanti)
-//                        v in [minimo, minimo + quanti)        -> Confronto
-//   continuazioni(v)     v in [0x80, 0xC0)                     -> Confronto
-//   e(a, b), o(a, b), eNon(a, b)
-//                        a & b, a | b, a & ~b, of Confronto; e and o of
-//                        vectors too
-//   ascii(v)             whether every byte of v is below 0x80
-//   dentro(a, b)         whether every byte set in a is set in b
-//   contatore()          a Contatore at 0
-//   conta(contatori, c)  adds 1 to byte counters, or to a Contatore, for
-//                        each byte where c is set
-//   somma(contatori)     the sum of byte counters' lanes, or of a Contatore
-//
-// with cercaByte:
-//
-//   tabella16(p)         the 16 bytes at p as a table of cerca16
-//   cerca16(t, i)        entry i of t, i below 16
-//   nibbleAlto(v), nibbleBasso(v)
-//                        v >> 4, v & 15
-//   contaBit(contatori, v, bit)
-//                        adds 1 to the byte counters where v & bit != 0
-//   conBit(v, bit)       v & bit != 0, bit a constant below 0x80 -> Confronto
-//   conBitDi(v, bit)     v & bit == bit, bit a vector of one bit a byte
-//                                                              -> Confronto
-//   conBitAlto(v)        v & 0x80 != 0                         -> Confronto
-//   sotto80(v)           v < 0x80                              -> Confronto
-//   nonOltre(x, y)       x <= y                                -> Confronto
-//   meno(a, b)           a - b, wrapping
-//   tabella32(p), cerca32(t, i, nibbleBasso(i))
-//                        the 32 bytes at p as a Tabella32, and its entry
-//                        i & 31
-//   tabella(file)        the quanteFile rows file (64 bits each, bit k the
-//                        code point k of the row) as a Tabella
-//   inFila(t, fila, y)   whether row fila of t (below quanteFile, where a
-//                        byte counts) has a letter at y & 63, y a
-//                        continuation byte                     -> Confronto
-//
-// with permutaByte:
-//
-//   tabella128(p), cerca128(t, i)
-//                        the 128 bytes at p as a Tabella, and its entry
-//                        i & 127
-//   alti(v)              v >= 0x80                             -> Confronto
-//   non(c)               ~c
-//   sommaDove(contatori, c, v)
-//                        contatori + v where c is set
-//   conBitDove(c, v, bit) conBit(v, bit) where c is set, else none
-//   destra16(v, n)       each 16-bit lane of v shifted right by n
-//   scegli(c, a, b)      b where c is set, else a
+// What V provides is written as three concepts below, each of which a
+// simd_*.hpp asserts of its V.
 //
 // The steps and the algorithms name a vector of text v, and secondi, terzi
 // and quarti the vectors 1, 2 and 3 bytes after it: byte k of each is the
@@ -105,6 +31,7 @@
 // an inline function of external linkage compiled for AVX2 could be the one
 // copy the linker keeps for the whole program.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -123,6 +50,93 @@ constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : 
 // The counting loop takes 64-byte blocks, so that each step spends its fixed
 // costs on more bytes.
 constexpr std::size_t byteBlocco = 64;
+
+// ---- What V provides
+//
+// Byte by byte where they take vectors. Vettore is a vector of larghezza
+// bytes (16, 32 or 64); Confronto what a compare gives, a vector of
+// 0x00/0xFF bytes or a mask register; Contatore what counts the consonants
+// beyond ASCII, byte counters in a vector or an integer.
+template <class V>
+concept Vettoriale = requires(typename V::Vettore v, typename V::Confronto c, typename V::Contatore n,
+                              const unsigned char* p, unsigned char b) {
+    { V::larghezza } -> std::convertible_to<std::size_t>;
+    { V::cercaByte } -> std::convertible_to<bool>;
+    { V::permutaByte } -> std::convertible_to<bool>;
+    { V::carica(p) } -> std::same_as<typename V::Vettore>;  // unaligned
+    { V::ripeti(b) } -> std::same_as<typename V::Vettore>;
+    { V::zero() } -> std::same_as<typename V::Vettore>;
+    { V::nessuno() } -> std::same_as<typename V::Confronto>;
+    // One bit per byte of c, the lowest for the first: a Maschera, an
+    // unsigned integer of at least larghezza bits.
+    { V::maschera(c) } -> std::same_as<typename V::Maschera>;
+    { V::uguale(v, b) } -> std::same_as<typename V::Confronto>;              // v == b
+    { V::uguali(v, v) } -> std::same_as<typename V::Confronto>;              // a == b
+    { V::ugualiSotto(v, b, v) } -> std::same_as<typename V::Confronto>;      // (v & m) == w
+    { V::nellIntervallo(v, b, b) } -> std::same_as<typename V::Confronto>;   // v in [minimo, minimo + quanti)
+    { V::continuazioni(v) } -> std::same_as<typename V::Confronto>;          // v in [0x80, 0xC0)
+    { V::e(c, c) } -> std::same_as<typename V::Confronto>;
+    { V::o(c, c) } -> std::same_as<typename V::Confronto>;
+    { V::eNon(c, c) } -> std::same_as<typename V::Confronto>;                // a & ~b
+    { V::e(v, v) } -> std::same_as<typename V::Vettore>;
+    { V::o(v, v) } -> std::same_as<typename V::Vettore>;
+    { V::ascii(v) } -> std::same_as<bool>;                                   // every byte below 0x80
+    { V::dentro(c, c) } -> std::same_as<bool>;                               // every byte set in a set in b
+    { V::contatore() } -> std::same_as<typename V::Contatore>;              // at 0
+    { V::conta(n, c) } -> std::same_as<typename V::Contatore>;              // 1 more for each byte set in c
+    { V::somma(n) } -> std::same_as<std::int64_t>;
+    { V::somma(v) } -> std::same_as<std::int64_t>;                           // of byte counters' lanes
+};
+
+// With byte lookups of 16 by their low four bits (vpshufb, tbl): the byte
+// classes by nibbles, and windows of code points, quanteFile rows of 64 of
+// them (8, or 16 with permutaByte) in a Tabella.
+template <class V>
+concept CercaByte = Vettoriale<V> && V::cercaByte &&
+    requires(typename V::Vettore v, typename V::Confronto c, const typename V::Tabella& t,
+             const typename V::Tabella32& t32, const std::uint8_t* p, const std::uint64_t* file, std::uint8_t bit) {
+        { V::quanteFile } -> std::convertible_to<unsigned>;
+        { V::tabella16(p) } -> std::same_as<typename V::Vettore>;   // the 16 bytes at p, for cerca16
+        { V::cerca16(v, v) } -> std::same_as<typename V::Vettore>;  // entry i of t, i below 16
+        { V::nibbleAlto(v) } -> std::same_as<typename V::Vettore>;  // v >> 4
+        { V::nibbleBasso(v) } -> std::same_as<typename V::Vettore>; // v & 15
+        { V::contaBit(v, v, bit) } -> std::same_as<typename V::Vettore>;  // 1 more where v & bit != 0
+        { V::conBit(v, bit) } -> std::same_as<typename V::Confronto>;     // v & bit != 0, bit below 0x80
+        { V::conBitDi(v, v) } -> std::same_as<typename V::Confronto>;     // v & bit == bit, one bit a byte
+        { V::conBitAlto(v) } -> std::same_as<typename V::Confronto>;      // v & 0x80 != 0
+        { V::sotto80(v) } -> std::same_as<typename V::Confronto>;         // v < 0x80
+        { V::nonOltre(v, v) } -> std::same_as<typename V::Confronto>;     // x <= y
+        { V::meno(v, v) } -> std::same_as<typename V::Vettore>;           // a - b, wrapping
+        { V::diversi(c, c) } -> std::same_as<typename V::Confronto>;      // a ^ b
+        { V::comeConfronto(v) } -> std::same_as<typename V::Confronto>;   // of a vector of 0x00/0xFF bytes
+        { V::soloDove(c, v) } -> std::same_as<typename V::Vettore>;       // v where c is set, else 0
+        // The 32 bytes at p, and entry i & 31 (with nibbleBasso(i)).
+        { V::tabella32(p) } -> std::same_as<typename V::Tabella32>;
+        { V::cerca32(t32, v, v) } -> std::same_as<typename V::Vettore>;
+        // The quanteFile rows (64 bits each, bit k the code point k of the
+        // row), and whether row fila (below quanteFile, where a byte counts)
+        // has a letter at y & 63, y a continuation byte.
+        { V::tabella(file) } -> std::same_as<typename V::Tabella>;
+        { V::inFila(t, v, v) } -> std::same_as<typename V::Confronto>;
+    };
+
+// With byte permutes (VBMI: vpermb, vpermi2b): any byte of 64 in one
+// register and of 128 in two, and a Tabella of 16 rows.
+template <class V>
+concept PermutaByte = CercaByte<V> && V::permutaByte && V::quanteFile == 16 &&
+    requires(typename V::Vettore v, typename V::Confronto c, const typename V::Tabella& t, const std::uint8_t* p,
+             std::uint8_t bit) {
+        { V::tabella128(p) } -> std::same_as<typename V::Tabella>;      // the 128 bytes at p
+        { V::cerca128(t, v) } -> std::same_as<typename V::Vettore>;     // entry i & 127
+        { V::byteFila(t, v, v) } -> std::same_as<typename V::Vettore>;  // byte (y & 63) >> 3 of row fila
+        { V::bitFila(v) } -> std::same_as<typename V::Vettore>;         // bit y & 7 of a byte
+        { V::alti(v) } -> std::same_as<typename V::Confronto>;          // v >= 0x80
+        { V::non(c) } -> std::same_as<typename V::Confronto>;
+        { V::sommaDove(v, c, v) } -> std::same_as<typename V::Vettore>;  // contatori + v where c is set
+        { V::conBitDove(c, v, bit) } -> std::same_as<typename V::Confronto>;  // conBit where c is set
+        { V::destra16(v, 1) } -> std::same_as<typename V::Vettore>;     // each 16-bit lane shifted right
+        { V::scegli(c, v, v) } -> std::same_as<typename V::Vettore>;    // b where c is set, else a
+    };
 
 // ---- Rows in quarters
 //
