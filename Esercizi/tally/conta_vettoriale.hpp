@@ -75,7 +75,6 @@ struct Contatori {
 template <class V>
 struct Stato {
     unsigned modo = 0;
-    unsigned spostamenti = 0;  // windows moved in this run of blocks
     unsigned generali = 0;     // general steps in it
     bool casuale = false;      // whether this run of blocks is taken for random bytes
     FinestraDue<V> due = finestraDue<V>();  // without permutaByte
@@ -244,12 +243,12 @@ void sposta(Finestra<V>& f, const RegioniChieste& r) {
 }
 
 // Tells the sequences of L bytes lasciate, the leads of w that the window f
-// must take, moving it to them (counted in spostamenti); gives the steps of
+// must take, moving it to them; gives the steps of
 // the mode that they need.
 template <class V, int L>
 [[gnu::always_inline]] inline unsigned prendiInFinestra(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
                                                        Finestra<V>& f, typename V::Confronto lasciate,
-                                                       typename V::Confronto seguiti, unsigned& spostamenti) {
+                                                       typename V::Confronto seguiti) {
     const Bit quali = V::maschera(lasciate);
     if (quali == 0) return 0;
     RegioniChieste r = regioniChieste<V, L>(q, quali, f, w);
@@ -257,7 +256,6 @@ template <class V, int L>
         const Finestra<V> prima = f;
         sposta(f, r);
         if (!(f.a == prima.a && f.b == prima.b)) {
-            ++spostamenti;
             p.aggiungi(inFinestra<V, L, true>(f, w.v, w.secondi, w.terzi, w.quarti), seguiti);
             r = regioniChieste<V, L>(q, quali, f, w);
         }
@@ -297,12 +295,11 @@ unsigned modoTreEQuattro(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
         if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
         lasciate = V::eNon(lasciate, indiane);
     }
-    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue, stato.spostamenti);
+    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue);
     const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
     if (V::maschera(quattro) != 0) {
         const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
-        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
-                               stato.spostamenti);
+        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre);
     }
     return modo;
 }
@@ -340,7 +337,6 @@ template <class V>
             bool nuove = false;
             for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
             if (nuove) {
-                ++stato.spostamenti;
                 costruisci(stato.due);
                 p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi,
                                          V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0))),
@@ -467,7 +463,6 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
         // The mode learnt again in each run of blocks, lest a step no longer
         // needed linger.
         stato.modo = 0;
-        stato.spostamenti = 0;
         stato.generali = 0;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
