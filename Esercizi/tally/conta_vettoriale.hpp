@@ -375,8 +375,9 @@ struct Misti {
 
 // Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
 // alone or an ASCII block, or the first vector whose leads the steps of modo
-// do not all tell; its ASCII is counted, the rest is the general step's.
-template <class V, unsigned modo>
+// do not all tell (with ferma, the first that is not ASCII); its ASCII is
+// counted, the rest is the general step's.
+template <class V, unsigned modo, bool ferma = false>
 [[gnu::noinline]] Misti<V> corsa(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                  const Stato<V>& stato) {
     auto vocali = conta.vocali;  // locals: see contaAscii
@@ -393,6 +394,7 @@ template <class V, unsigned modo>
             return {{vocali, lettere, altre}, i + V::larghezza, false};
         }
         ascii = 0;
+        if constexpr (ferma) return {{vocali, lettere, altre}, i, true};
         w.secondi = V::carica(q + 1);
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
@@ -434,8 +436,10 @@ template <class V>
     return {{vocali, lettere, conta.altre}, i, false};
 }
 
-// For V with byte lookups: ASCII blocks in contaAscii, the others in runs.
-template <class V>
+// For V with byte lookups: ASCII blocks in contaAscii, the others in runs;
+// senzaCorse, the tests' switch, sends every vector that is not ASCII to the
+// general step instead, random bytes too.
+template <class V, bool senzaCorse>
 Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t oltre = 3;  // a lead byte may look this far past its vector
     std::int64_t vocali = 0;
@@ -450,7 +454,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
         Contatori<V> c{V::zero(), V::zero(), V::contatore()};
         const std::size_t blocchi = minimo(bloccoMassimo, (n - oltre - i) / byteBlocco);
         const std::size_t fine = i + blocchi * byteBlocco;
-        if (stato.casuale) {
+        if (stato.casuale && !senzaCorse) {
             // Random bytes stay so while they hold bytes in no sequence.
             const Parziali<V> parziali = contaBlocchiPerTeste<V, false>(p, i, fine);
             vocali += V::somma(parziali.vocali);
@@ -470,7 +474,8 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             c = ascii.conta;
             i = ascii.fine;
             if (i == fine) break;
-            const Misti<V> misti = corsePerModo<V>[stato.modo](p, i, fine, c, stato);
+            const Misti<V> misti = senzaCorse ? corsa<V, 0, true>(p, i, fine, c, stato)
+                                              : corsePerModo<V>[stato.modo](p, i, fine, c, stato);
             c = misti.conta;
             i = misti.fine;
             if (misti.fermata) {
@@ -487,12 +492,12 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
 }
 
 // See scalare.hpp for why positions suffice.
-template <class V>
+template <class V, bool senzaCorse = false>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
     if constexpr (!V::cercaByte) {
         return contaPerTeste<V>(p, n);
     } else {
-        return contaConFinestre<V>(p, n);
+        return contaConFinestre<V, senzaCorse>(p, n);
     }
 }
 
