@@ -75,7 +75,6 @@ struct Contatori {
 template <class V>
 struct Stato {
     unsigned modo = 0;
-    unsigned spostamenti = 0;  // windows moved in this run of blocks
     unsigned generali = 0;     // general steps in it
     bool casuale = false;      // whether this run of blocks is taken for random bytes
     FinestraDue<V> due = finestraDue<V>();  // without permutaByte
@@ -244,12 +243,12 @@ void sposta(Finestra<V>& f, const RegioniChieste& r) {
 }
 
 // Tells the sequences of L bytes lasciate, the leads of w that the window f
-// must take, moving it to them (counted in spostamenti); gives the steps of
+// must take, moving it to them; gives the steps of
 // the mode that they need.
 template <class V, int L>
 [[gnu::always_inline]] inline unsigned prendiInFinestra(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
                                                        Finestra<V>& f, typename V::Confronto lasciate,
-                                                       typename V::Confronto seguiti, unsigned& spostamenti) {
+                                                       typename V::Confronto seguiti) {
     const Bit quali = V::maschera(lasciate);
     if (quali == 0) return 0;
     RegioniChieste r = regioniChieste<V, L>(q, quali, f, w);
@@ -257,7 +256,6 @@ template <class V, int L>
         const Finestra<V> prima = f;
         sposta(f, r);
         if (!(f.a == prima.a && f.b == prima.b)) {
-            ++spostamenti;
             p.aggiungi(inFinestra<V, L, true>(f, w.v, w.secondi, w.terzi, w.quarti), seguiti);
             r = regioniChieste<V, L>(q, quali, f, w);
         }
@@ -297,12 +295,11 @@ unsigned modoTreEQuattro(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
         if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
         lasciate = V::eNon(lasciate, indiane);
     }
-    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue, stato.spostamenti);
+    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue);
     const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
     if (V::maschera(quattro) != 0) {
         const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
-        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre,
-                               stato.spostamenti);
+        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre);
     }
     return modo;
 }
@@ -340,7 +337,6 @@ template <class V>
             bool nuove = false;
             for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
             if (nuove) {
-                ++stato.spostamenti;
                 costruisci(stato.due);
                 p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi,
                                          V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0))),
@@ -379,8 +375,9 @@ struct Misti {
 
 // Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
 // alone or an ASCII block, or the first vector whose leads the steps of modo
-// do not all tell; its ASCII is counted, the rest is the general step's.
-template <class V, unsigned modo>
+// do not all tell (with ferma, the first that is not ASCII); its ASCII is
+// counted, the rest is the general step's.
+template <class V, unsigned modo, bool ferma = false>
 [[gnu::noinline]] Misti<V> corsa(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                  const Stato<V>& stato) {
     auto vocali = conta.vocali;  // locals: see contaAscii
@@ -397,6 +394,7 @@ template <class V, unsigned modo>
             return {{vocali, lettere, altre}, i + V::larghezza, false};
         }
         ascii = 0;
+        if constexpr (ferma) return {{vocali, lettere, altre}, i, true};
         w.secondi = V::carica(q + 1);
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
@@ -438,8 +436,10 @@ template <class V>
     return {{vocali, lettere, conta.altre}, i, false};
 }
 
-// For V with byte lookups: ASCII blocks in contaAscii, the others in runs.
-template <class V>
+// For V with byte lookups: ASCII blocks in contaAscii, the others in runs;
+// senzaCorse, the tests' switch, sends every vector that is not ASCII to the
+// general step instead, random bytes too.
+template <class V, bool senzaCorse>
 Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
     constexpr std::size_t oltre = 3;  // a lead byte may look this far past its vector
     std::int64_t vocali = 0;
@@ -454,7 +454,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
         Contatori<V> c{V::zero(), V::zero(), V::contatore()};
         const std::size_t blocchi = minimo(bloccoMassimo, (n - oltre - i) / byteBlocco);
         const std::size_t fine = i + blocchi * byteBlocco;
-        if (stato.casuale) {
+        if (stato.casuale && !senzaCorse) {
             // Random bytes stay so while they hold bytes in no sequence.
             const Parziali<V> parziali = contaBlocchiPerTeste<V, false>(p, i, fine);
             vocali += V::somma(parziali.vocali);
@@ -467,7 +467,6 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
         // The mode learnt again in each run of blocks, lest a step no longer
         // needed linger.
         stato.modo = 0;
-        stato.spostamenti = 0;
         stato.generali = 0;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
@@ -475,7 +474,8 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             c = ascii.conta;
             i = ascii.fine;
             if (i == fine) break;
-            const Misti<V> misti = corsePerModo<V>[stato.modo](p, i, fine, c, stato);
+            const Misti<V> misti = senzaCorse ? corsa<V, 0, true>(p, i, fine, c, stato)
+                                              : corsePerModo<V>[stato.modo](p, i, fine, c, stato);
             c = misti.conta;
             i = misti.fine;
             if (misti.fermata) {
@@ -492,12 +492,12 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
 }
 
 // See scalare.hpp for why positions suffice.
-template <class V>
+template <class V, bool senzaCorse = false>
 Conteggio contaVettoriale(const unsigned char* p, std::size_t n) noexcept {
     if constexpr (!V::cercaByte) {
         return contaPerTeste<V>(p, n);
     } else {
-        return contaConFinestre<V>(p, n);
+        return contaConFinestre<V, senzaCorse>(p, n);
     }
 }
 
