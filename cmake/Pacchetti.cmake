@@ -55,11 +55,13 @@ file(STRINGS packaging/changelog voce LIMIT_COUNT 1)
 if(NOT voce MATCHES "^lettrino \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "packaging/changelog begins with '${voce}', not with version ${PROJECT_VERSION}")
 endif()
-# So do the manual pages' footers.
+# So do the manual pages' footers, where groff writes them (mandoc writes
+# the system's name).
 foreach(pagina IN LISTS lettrino_pagine)
-    file(STRINGS man/${pagina}.1 sistema REGEX "^\\.Os" LIMIT_COUNT 1)
-    if(NOT sistema STREQUAL ".Os lettrino ${PROJECT_VERSION}")
-        message(FATAL_ERROR "man/${pagina}.1 has '${sistema}', not '.Os lettrino ${PROJECT_VERSION}'")
+    file(STRINGS man/${pagina}.1 sistema REGEX "^\\.ds doc-default-operating-system " LIMIT_COUNT 1)
+    if(NOT sistema STREQUAL ".ds doc-default-operating-system lettrino\\~${PROJECT_VERSION}")
+        message(FATAL_ERROR "man/${pagina}.1 has '${sistema}', not "
+            "'.ds doc-default-operating-system lettrino\\~${PROJECT_VERSION}'")
     endif()
 endforeach()
 
