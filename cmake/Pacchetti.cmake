@@ -46,6 +46,13 @@ else()
     install(FILES ${lettrino_pagine} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+# cmake --build BUILD_DIR --target uninstall removes what the last install
+# from that tree wrote, wherever its prefix.
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -Dmanifesto=${PROJECT_BINARY_DIR}/install_manifest.txt
+        -Dcartella=${CMAKE_INSTALL_DOCDIR} -P ${PROJECT_SOURCE_DIR}/cmake/Disinstalla.cmake
+    VERBATIM)
+
 # The machine-readable copyright file holds the licence too; README is a
 # short document for users (the project's README.md is for its readers).
 install(FILES packaging/copyright packaging/README DESTINATION ${CMAKE_INSTALL_DOCDIR})
