@@ -51,6 +51,7 @@ struct Copione {
     std::optional<std::size_t> primoBlocco{};  // bytes the reads had taken when one first asked for more than one
     std::size_t disallineate = 0;              // block reads at a place or of a size O_DIRECT would refuse
     std::string consumati{};                   // the bytes the reads took, in order
+    std::size_t allargamenti = 0;              // calls of allargaTubo
     bool appenaFallita = false;
 };
 
@@ -136,6 +137,8 @@ inline bool attendi(Copione& c) {
 }
 
 inline lettrino::Modo modoDiLettura(Copione& c) { return c.modo; }
+
+inline void allargaTubo(Copione& c) { ++c.allargamenti; }
 
 inline bool riavvolgi(Copione& c, std::size_t quanti) {
     if (c.modo != lettrino::Modo::aBlocchi || quanti > c.posizione || quanti > c.consumati.size())

@@ -74,42 +74,67 @@ inline Conteggio cucitura(const Bordo& sospesi, const Bordo& seguenti) {
     return contaLettrino({sequenza.data(), n});
 }
 
-// Adds up the pieces in order, from the one that starts at inizio: up to
-// the first line too long, wherever it starts and however many pieces it
-// spans, or up to the first piece where the input ends. The last piece
-// always ends the input. nullopt if that is a read error: the line reader
-// may have met it sooner or later, as its reads fell.
-//
-// A line too long needs no more: the line reader reads no further than the
-// first limiteRiga bytes of a line, all read here without an error.
-inline std::optional<Resoconto> unisci(std::span<const Pezzo> pezzi, off_t inizio) {
-    constexpr auto limite = static_cast<off_t>(limiteRiga);
+// The merge of pieces in order, one at a time, from the one that starts at
+// inizio: up to the first line too long, wherever it starts and however
+// many pieces it spans, or up to the first piece where the input ends.
+struct Unione {
     Conteggio contate;  // the lines closed so far
     Conteggio aperta;   // the line still open
-    off_t inizioRiga = inizio;
-    const Bordo* sospesi = nullptr;
-    for (const Pezzo& pezzo : pezzi) {
-        if (sospesi != nullptr) aperta += cucitura(*sospesi, pezzo.primi);
-        if (pezzo.conACapo) {
-            if (pezzo.primoACapo - inizioRiga >= limite) break;
-            contate += aperta;
-            contate += pezzo.chiuse;
-            aperta = pezzo.aperta;
-            inizioRiga = pezzo.dopoUltimoACapo;
-        } else {
-            aperta += pezzo.aperta;
+    off_t inizioRiga = 0;
+    Bordo sospesi;  // the piece before's; none before the first, and continuation bytes alone count nothing
+    bool finita = false;
+    std::optional<Resoconto> resoconto{};  // where it has ended, but by a read error
+
+    explicit Unione(off_t inizio) : inizioRiga(inizio) {}
+};
+
+// Adds the next piece; true once the count has ended, with it or before.
+// A read error ends it with no totals: the line reader may have met it
+// sooner or later, as its reads fell. A line too long needs no more: the
+// line reader reads no further than the first limiteRiga bytes of a line,
+// all read here without an error.
+inline bool aggiungi(Unione& unione, const Pezzo& pezzo) {
+    constexpr auto limite = static_cast<off_t>(limiteRiga);
+    if (unione.finita) return true;
+    unione.aperta += cucitura(unione.sospesi, pezzo.primi);
+    bool troppoLunga = false;
+    if (pezzo.conACapo) {
+        troppoLunga = pezzo.primoACapo - unione.inizioRiga >= limite;
+        if (!troppoLunga) {
+            unione.contate += unione.aperta;
+            unione.contate += pezzo.chiuse;
+            unione.aperta = pezzo.aperta;
+            unione.inizioRiga = pezzo.dopoUltimoACapo;
         }
-        if (pezzo.troppoLunga || pezzo.fine - inizioRiga >= limite) break;
-        if (pezzo.ultimo) {
-            if (pezzo.guasto) return std::nullopt;
-            aperta += cucitura(pezzo.sospesi, {});
-            contate += aperta;
-            return Resoconto{contate, pezzo.fine};
-        }
-        sospesi = &pezzo.sospesi;
+    } else {
+        unione.aperta += pezzo.aperta;
     }
-    // A line too long: the line reader has read its first limiteRiga bytes.
-    return Resoconto{contate, inizioRiga + limite};
+    if (troppoLunga || pezzo.troppoLunga || pezzo.fine - unione.inizioRiga >= limite) {
+        // The line reader has read the first limiteRiga bytes of the line.
+        unione.resoconto = Resoconto{unione.contate, unione.inizioRiga + limite};
+        unione.finita = true;
+        return true;
+    }
+    if (pezzo.ultimo) {
+        unione.finita = true;
+        if (pezzo.guasto) return true;
+        unione.aperta += cucitura(pezzo.sospesi, {});
+        unione.contate += unione.aperta;
+        unione.resoconto = Resoconto{unione.contate, pezzo.fine};
+        return true;
+    }
+    unione.sospesi = pezzo.sospesi;
+    return false;
+}
+
+// Adds up the pieces in order, from the one that starts at inizio. The
+// last piece always ends the input. nullopt if that is a read error.
+inline std::optional<Resoconto> unisci(std::span<const Pezzo> pezzi, off_t inizio) {
+    Unione unione(inizio);
+    for (const Pezzo& pezzo : pezzi) {
+        if (aggiungi(unione, pezzo)) break;
+    }
+    return unione.resoconto;
 }
 
 }  // namespace lettrino
