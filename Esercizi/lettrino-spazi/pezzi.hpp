@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -131,10 +132,9 @@ inline bool aggiungi(Unione& unione, const Pezzo& pezzo) {
 // last piece always ends the input. nullopt if that is a read error.
 inline std::optional<Resoconto> unisci(std::span<const Pezzo> pezzi, off_t inizio) {
     Unione unione(inizio);
-    for (const Pezzo& pezzo : pezzi) {
-        if (aggiungi(unione, pezzo)) break;
-    }
-    return unione.resoconto;
+    const bool finita =
+        std::any_of(pezzi.begin(), pezzi.end(), [&](const Pezzo& pezzo) { return aggiungi(unione, pezzo); });
+    return finita ? unione.resoconto : std::nullopt;
 }
 
 }  // namespace lettrino
