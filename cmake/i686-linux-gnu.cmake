@@ -14,8 +14,9 @@ endif()
 if(NOT CMAKE_C_COMPILER)  # GoogleTest's project asks for C too
     set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
 endif()
-set(CMAKE_CXX_FLAGS_INIT -D_FILE_OFFSET_BITS=64)
-set(CMAKE_C_FLAGS_INIT -D_FILE_OFFSET_BITS=64)
+# A definition for all the code, not a flag: CMAKE_CXX_FLAGS given on the
+# command line would replace a flag's initial value.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 set(CMAKE_FIND_ROOT_PATH ${lettrino_radice})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

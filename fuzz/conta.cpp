@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::size_t attesi = modello::caratteri(p, lunghezza);
     const std::size_t spazio = modello::primoSpazio(p, lunghezza);
     for (const auto& nucleo : lettrino::nucleiEseguibili()) {
-        const auto c = nucleo.conta(p, lunghezza);
-        if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
+        for (const auto conta : {nucleo.conta, nucleo.contaSenzaCorse}) {
+            const auto c = conta(p, lunghezza);
+            if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();
+        }
         if (nucleo.contaCaratteri(p, lunghezza) != attesi) std::abort();
         if (nucleo.primoSpazio(p, lunghezza) != spazio) std::abort();
     }

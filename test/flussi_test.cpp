@@ -14,24 +14,28 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "conta.hpp"
 #include "copione.hpp"
 #include "modello.hpp"
+#include "parola.hpp"
 #include "processo.hpp"
 
 namespace {
 
 const std::string lettrinoParola = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
+const std::string lettrinoLunghe = LETTRINO_LUNGHE;
 
 // Every kind of standard input the readers tell apart.
 enum class Via { file, tubo, presa, terminale, presaAPacchetti, presaADatagrammi, tuboAPacchetti };
@@ -237,6 +241,23 @@ TEST_P(Vie, LettrinoSpaziLeggeIMessaggiInteri) {
     EXPECT_EQ(l.resto, "");
 }
 
+TEST_P(Vie, LettrinoLungheLeggeIMessaggiInteri) {
+    // One write of 70,000 bytes holding a line of 69,979: where it is a
+    // message, a read of 64 KiB of it would lose the rest and the line feed.
+    const Via via = GetParam();
+    if (via == Via::terminale) GTEST_SKIP() << "a terminal ends with an error, which lettrino-lunghe reports";
+    std::string scrittura = "ciao\n" + std::string(69979, 'b') + "\n";
+    while (scrittura.size() < 70000) scrittura += "x\n";
+    scrittura.resize(70000);
+    const Lettura lunghe = leggiDa(via, lettrinoLunghe, {scrittura});
+    EXPECT_TRUE(WIFEXITED(lunghe.esito.stato) && WEXITSTATUS(lunghe.esito.stato) == 1) << lunghe.esito.stato;
+    EXPECT_EQ(lunghe.esito.uscita, "(standard input):2: 69979 bytes\n");
+    EXPECT_EQ(lunghe.esito.errori, "");
+    const Lettura spazi = leggiDa(via, lettrinoSpazi, {scrittura});
+    escePulito(spazi.esito);
+    EXPECT_EQ(spazi.esito.uscita, rapporto(3, 1));  // up to the line
+}
+
 TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {
     // A word of 100,000 letters in one write, longer than the buffer.
     const Lettura l = leggiDa(GetParam(), lettrinoParola, {std::string(100000, 'b') + " resto", "dopo\n"});
@@ -244,26 +265,57 @@ TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {
     EXPECT_EQ(l.esito.uscita, rapporto(0, 100000));
 }
 
+// Three spaces, NUL bytes, letters: the limite-th character falls on the
+// fifth letter, and the rest stays.
+void scriviFinoAlLimite(int d, std::size_t limite) {
+    scriviTutto(d, "   ");
+    const std::string zeri(1 << 20, '\0');
+    std::size_t scritti = 3;
+    while (scritti + zeri.size() <= limite - 5) {
+        scriviTutto(d, zeri);
+        scritti += zeri.size();
+    }
+    scriviTutto(d, std::string(limite - 5 - scritti, '\0') + "abcdefghij\n");
+}
+
+// As from the file below. Elsewhere than on Linux a pipe cannot be peeked
+// at and is read a byte at a time, 2^30 reads that take many minutes: there
+// the pipe's case is the reader's own, below.
 TEST(Flussi, IlLimiteDiCaratteriDaUnaPipeEDaUnaPresa) {
-    // As from the file below: three spaces, NUL bytes, letters; the 2^30th
-    // character falls on the fifth letter, and the rest stays.
-    constexpr std::size_t limite = std::size_t{1} << 30;
-    for (const Via via : {Via::tubo, Via::presa}) {
+#ifdef __linux__
+    const Via viePerIlLimite[] = {Via::tubo, Via::presa};
+#else
+    const Via viePerIlLimite[] = {Via::presa};
+#endif
+    for (const Via via : viePerIlLimite) {
         SCOPED_TRACE(nomeDi(via));
-        const Lettura l = leggiDa(via, lettrinoParola, [](int d) {
-            scriviTutto(d, "   ");
-            const std::string zeri(1 << 20, '\0');
-            std::size_t scritti = 3;
-            while (scritti + zeri.size() <= limite - 5) {
-                scriviTutto(d, zeri);
-                scritti += zeri.size();
-            }
-            scriviTutto(d, std::string(limite - 5 - scritti, '\0') + "abcdefghij\n");
-        });
+        const Lettura l = leggiDa(via, lettrinoParola, [](int d) { scriviFinoAlLimite(d, std::size_t{1} << 30); });
         escePulito(l.esito);
         EXPECT_EQ(l.esito.uscita, rapporto(2, 3));
         EXPECT_EQ(l.resto, "fghij\n");
     }
+}
+
+// The word reader's limit, made small, through a real pipe.
+TEST(Flussi, IlLimiteDiCaratteriDaUnaPipeNelLettore) {
+    constexpr std::int64_t limite = std::int64_t{1} << 20;
+    int coppia[2];
+    ASSERT_EQ(pipe(coppia), 0);
+    std::thread scrittore([&] {
+        scriviFinoAlLimite(coppia[1], limite);
+        close(coppia[1]);
+    });
+    lettrino::Descrittore ingresso{coppia[0]};
+    lettrino::Conteggio parola;
+    const bool letta = lettrino::leggiParola(
+        ingresso, [&](std::string_view s) { parola += lettrino::contaLettrino(s); }, lettrino::Confini{.caratteri = limite});
+    const std::string resto = leggiFinoAllaFine(coppia[0]);
+    scrittore.join();
+    close(coppia[0]);
+    EXPECT_TRUE(letta);
+    EXPECT_EQ(parola.vocali, 2);
+    EXPECT_EQ(parola.consonanti, 3);
+    EXPECT_EQ(resto, "fghij\n");
 }
 
 const Via vie[] = {
@@ -551,6 +603,60 @@ TEST(Guasti, SePollNonPuoAttendereNonSiGira) {
         close(tubo[0]);
         escePulito(esito);
         EXPECT_EQ(esito.uscita, programma == lettrinoParola ? rapporto(3, 1) : rapporto(5, 4));
+    }
+}
+
+TEST(Guasti, UnAltroLettoreTraLoSguardoELaLettura) {
+    // The preloaded library takes bytes of the pipe or socket just after
+    // lettrino first peeks at it, past the bytes it reads singly: lettrino
+    // counts the word of the bytes it consumed, takes no byte past the white
+    // space that ends it but those of the read that took it, and the end of
+    // the input there is no failure. Everything is written first, so that
+    // each peek sees all the pipe holds.
+    const std::size_t singoli = 4096;
+    struct Caso {
+        std::string ingresso;
+        std::size_t furto;
+        long long vocali;
+        long long consonanti;
+        std::string resto;      // what the next reader gets, or its end
+        std::size_t oltre = 0;  // bytes of it that lettrino may take: those of one read
+    };
+    const Caso casi[] = {
+        {std::string(10000, 'a') + " ", 1, 9999, 0, ""},
+        {std::string(10000, 'a') + " " + std::string(20000, 'b'), 1, 9999, 0, std::string(20000, 'b')},
+        {std::string(70000, 'a') + " " + std::string(300000, 'b'), 4096, 70000 - 4096, 0, std::string(300000, 'b'),
+         65535},
+        {std::string(singoli, 'a') + " " + std::string(10, 'b'), 1, singoli, 10, ""},
+        {std::string(5000, 'a'), 2000, singoli, 0, ""},
+    };
+    for (const Via via : {Via::tubo, Via::presa}) {
+        for (const Caso& caso : casi) {
+            SCOPED_TRACE(testing::Message()
+                         << nomeDi(via) << ", " << caso.ingresso.size() << " bytes, " << caso.furto << " taken");
+            int coppia[2];
+            apri(via, coppia);
+            const int grande = 1 << 20;
+            if (via == Via::presa) {
+                setsockopt(coppia[1], SOL_SOCKET, SO_SNDBUF, &grande, sizeof grande);
+            } else {
+                ASSERT_GE(fcntl(coppia[1], F_SETPIPE_SZ, grande), grande);
+            }
+            scriviTutto(coppia[1], caso.ingresso);
+            chiudiScrittura(via, coppia);
+            const std::string furto = std::to_string(caso.furto);
+            const Esito esito = eseguiConGuasto(lettrinoParola, "furto", [&] {
+                dup2(coppia[0], 0);
+                setenv("LETTRINO_FURTO", furto.c_str(), 1);
+            });
+            const std::string resto = leggiFinoAllaFine(coppia[0]);
+            close(coppia[0]);
+            if (via == Via::presa) close(coppia[1]);
+            escePulito(esito);
+            EXPECT_EQ(esito.uscita, rapporto(caso.vocali, caso.consonanti));
+            EXPECT_TRUE(caso.resto.ends_with(resto)) << resto.size();
+            EXPECT_LE(caso.resto.size() - std::min(resto.size(), caso.resto.size()), caso.oltre);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the build tree given into a scratch prefix and runs what it put
-# there: the three programs, the manual pages (compressed on Linux, like the
+# there: the programs, the manual pages (compressed on Linux, like the
 # changelog), the copyright file and the short README.
 set -eu
 albero=$1
@@ -17,9 +17,10 @@ atteso=$(printf 'Vocali: 8 \nConsonanti: 5')
     "$prefisso/bin/lettrino-somma")" = "$atteso" ]
 printf 'corta\n' >"$prefisso/corta"
 "$prefisso/bin/lettrino-lunghe" "$prefisso/corta"
+[ "$("$prefisso/bin/lettrino-file" "$prefisso/corta" "$prefisso/corta" | tail -n 1)" = "      4       6 total" ]
 pagine=$prefisso/share/man/man1
 documenti=$prefisso/share/doc/lettrino
-for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
+for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file; do
     if [ "$(uname -s)" = Linux ]; then
         gzip -dc "$pagine/$pagina.1.gz" | grep -q '^\.Sh EXIT STATUS$'
     else
@@ -28,5 +29,6 @@ for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
 done
 grep -q '^License: Expat$' "$documenti/copyright"
 grep -q 'lettrino-lunghe' "$documenti/README"
+grep -q 'lettrino-file -r' "$documenti/README"
 [ "$(uname -s)" != Linux ] || gzip -dc "$documenti/changelog.gz" | grep -q '^lettrino ('
 echo "installed and ran: $prefisso"

@@ -142,12 +142,17 @@ protected:
         }
     }
     const lettrino::Nucleo& nucleo() const { return lettrino::nucleiNoti()[GetParam()]; }
+    const char* senzaCorse(decltype(lettrino::Nucleo::conta) conta) const {
+        return conta == nucleo().conta ? "" : " without runs";
+    }
 
     void confronta(const unsigned char* p, std::size_t n) const {
         const auto atteso = modello::conta({reinterpret_cast<const char*>(p), n});
-        const auto c = nucleo().conta(p, n);
-        ASSERT_EQ(c.vocali, atteso.vocali) << nucleo().nome << " n=" << n;
-        ASSERT_EQ(c.consonanti, atteso.consonanti) << nucleo().nome << " n=" << n;
+        for (const auto conta : {nucleo().conta, nucleo().contaSenzaCorse}) {
+            const auto c = conta(p, n);
+            ASSERT_EQ(c.vocali, atteso.vocali) << nucleo().nome << senzaCorse(conta) << " n=" << n;
+            ASSERT_EQ(c.consonanti, atteso.consonanti) << nucleo().nome << senzaCorse(conta) << " n=" << n;
+        }
         ASSERT_EQ(nucleo().contaCaratteri(p, n), modello::caratteri(p, n)) << nucleo().nome << " n=" << n;
         ASSERT_EQ(nucleo().primoSpazio(p, n), modello::primoSpazio(p, n)) << nucleo().nome << " n=" << n;
     }
@@ -208,11 +213,13 @@ TEST_P(Nucleo, OgniCodiceInOgniPosto) {
             std::fill(base, base + riempi, '-');
             std::copy(pezzo.begin(), pezzo.end(), base + riempi);
             const std::size_t n = riempi + pezzo.size();
-            const auto c = nucleo().conta(base, n);
-            ASSERT_EQ(c.vocali, atteso.vocali)
-                << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
-            ASSERT_EQ(c.consonanti, atteso.consonanti)
-                << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
+            for (const auto conta : {nucleo().conta, nucleo().contaSenzaCorse}) {
+                const auto c = conta(base, n);
+                ASSERT_EQ(c.vocali, atteso.vocali) << nucleo().nome << senzaCorse(conta) << " from U+" << std::hex
+                                                   << static_cast<std::uint32_t>(da);
+                ASSERT_EQ(c.consonanti, atteso.consonanti) << nucleo().nome << senzaCorse(conta) << " from U+"
+                                                           << std::hex << static_cast<std::uint32_t>(da);
+            }
             ASSERT_EQ(nucleo().contaCaratteri(base, n), riempi + caratteri)
                 << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
         }

@@ -8,6 +8,7 @@
 #endif
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -265,14 +266,16 @@ INSTANTIATE_TEST_SUITE_P(
 // its text, then a hole, whose zero bytes make a line too long; from the
 // start, and from inside the hole past 4 GiB.
 TEST(Parallelo, FileOltre4GiB) {
+    if constexpr (sizeof(off_t) < sizeof(std::int64_t)) GTEST_SKIP() << "off_t has 32 bits here";
     constexpr auto limite = static_cast<off_t>(lettrino::limiteRiga);
     const std::array<Misure, 3> misure{{lettrino::misurePer(1), lettrino::misurePer(4), misureProva[1]}};
-    for (const off_t dimensione : {off_t{4290772994}, off_t{4294967196}, off_t{4294967295}, off_t{4294967296},
-                                   off_t{8589934592}, off_t{1} << 44}) {
+    for (const std::int64_t grandezza : {std::int64_t{4290772994}, std::int64_t{4294967196}, std::int64_t{4294967295},
+                                         std::int64_t{4294967296}, std::int64_t{8589934592}, std::int64_t{1} << 44}) {
+        const auto dimensione = static_cast<off_t>(grandezza);
         CopioneFile file{.testo = "ciao\n", .buco = dimensione - 5};
         for (const Misure& m : misure) {
             confronta(file, 0, dimensione, m, lettrino::Resoconto{{3, 1}, 5 + limite});
-            const off_t nelBuco = (off_t{1} << 32) + 4097;
+            const auto nelBuco = static_cast<off_t>((std::int64_t{1} << 32) + 4097);
             confronta(
                 file, nelBuco, dimensione, m,
                 lettrino::Resoconto{{}, nelBuco >= dimensione ? nelBuco : std::min(dimensione, nelBuco + limite)});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "conta.hpp"
@@ -11,21 +13,22 @@
 namespace {
 
 struct Letto {
-    std::string byte;  // all the runs handed out, one after the other
+    std::uint64_t contati = 0;  // how many leading bytes of the input count
+    std::uint64_t aCapo = 0;    // and their line feeds
     lettrino::Conteggio conteggio;
-    bool tuttiInteri = true;  // every run but the last ends with a line feed
+    bool finito = false;  // no read error
 };
 
-Letto leggiTutto(Copione& sorgente) {
-    lettrino::Scanner scanner(sorgente);
+lettrino::Pagine nessunaMemoria(std::size_t) noexcept { return {}; }
+
+Letto leggiTutto(Copione& sorgente, lettrino::Memoria memoria = lettrino::pagine) {
+    lettrino::ContoRighe conto;
+    conto.numera = true;
     Letto letto;
-    bool ultima = false;
-    while (const auto righe = lettrino::prossimeRighe(scanner, sorgente)) {
-        letto.tuttiInteri = letto.tuttiInteri && !ultima;
-        ultima = righe->empty() || righe->back() != '\n';
-        letto.byte += *righe;
-        letto.conteggio += lettrino::contaLettrino(*righe);
-    }
+    letto.finito = lettrino::leggiRighe(sorgente, conto, memoria);
+    letto.contati = lettrino::contati(conto);
+    letto.aCapo = conto.aCapo;
+    letto.conteggio = lettrino::totale(conto);
     return letto;
 }
 
@@ -41,26 +44,24 @@ void PrintTo(const CasoRighe& caso, std::ostream* os) { *os << caso.nome; }
 
 class Righe : public testing::TestWithParam<CasoRighe> {};
 
-lettrino::Pagine nessunaMemoria(std::size_t) noexcept { return {}; }
-
 TEST_P(Righe, ContaFinoAlLimite) {
     const auto& caso = GetParam();
-    const auto verifica = [&](Copione& sorgente) {
-        const Letto letto = leggiTutto(sorgente);
-        EXPECT_EQ(letto.byte, caso.ingresso.substr(0, caso.consegnati));
+    const std::string contati = caso.ingresso.substr(0, caso.consegnati);
+    const auto verifica = [&](Copione& sorgente, lettrino::Memoria memoria) {
+        const Letto letto = leggiTutto(sorgente, memoria);
+        EXPECT_EQ(letto.contati, caso.consegnati);
+        EXPECT_EQ(letto.aCapo, static_cast<std::uint64_t>(std::count(contati.begin(), contati.end(), '\n')));
         EXPECT_EQ(letto.conteggio.vocali, caso.vocali);
         EXPECT_EQ(letto.conteggio.consonanti, caso.consonanti);
-        EXPECT_TRUE(letto.tuttiInteri);
+        EXPECT_TRUE(letto.finito);
     };
     for (const std::size_t perLettura : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
         SCOPED_TRACE(perLettura);
         Copione sorgente{.testo = caso.ingresso, .pezzi = {perLettura}};
-        verifica(sorgente);
-        // With no memory, the same totals from a page on the stack.
+        verifica(sorgente, lettrino::pagine);
+        // With no memory, the same from a page on the stack.
         Copione senzaMemoria{.testo = caso.ingresso, .pezzi = {perLettura}};
-        const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
-        EXPECT_EQ(totale.vocali, caso.vocali);
-        EXPECT_EQ(totale.consonanti, caso.consonanti);
+        verifica(senzaMemoria, nessunaMemoria);
     }
     // Messages, each read whole whatever room is left: a few lines each, a
     // pipe's packet, more than the buffer holds (its length told, or only
@@ -73,18 +74,16 @@ TEST_P(Righe, ContaFinoAlLimite) {
                          .modo = lettrino::Modo::aMessaggi,
                          .messaggio = messaggio,
                          .misuraInesatta = inesatta};
-        verifica(sorgente);
+        verifica(sorgente, lettrino::pagine);
         if (messaggio > lettrino::pagina) continue;
         Copione senzaMemoria{.testo = caso.ingresso, .modo = lettrino::Modo::aMessaggi, .messaggio = messaggio};
-        const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
-        EXPECT_EQ(totale.vocali, caso.vocali);
-        EXPECT_EQ(totale.consonanti, caso.consonanti);
+        verifica(senzaMemoria, nessunaMemoria);
     }
 }
 
 std::string ripeti(char c, std::size_t n) { return std::string(n, c); }
 
-INSTANTIATE_TEST_SUITE_P(Scanner, Righe,
+INSTANTIATE_TEST_SUITE_P(Casi, Righe,
                          testing::Values(CasoRighe{"dueRighe", "Ciao mondo\nArrivederci\n", 23, 9, 11},
                                          CasoRighe{"crlfEUltimaSenzaACapo", "ciao\r\nmondo", 11, 5, 4},
                                          CasoRighe{"vuoto", "", 0, 0, 0}, CasoRighe{"soloACapo", "\n\n\n", 3, 0, 0},
@@ -107,13 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Scanner, Righe,
                                                    330005, 150000, 120000}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
-TEST(Scanner, DopoLoStopNonLeggePiu) {
+TEST(LettoreRighe, DopoLoStopNonLeggePiu) {
     Copione sorgente{.testo = "uno\n" + ripeti('b', 70000) + "\ndue\n", .pezzi = {4096}};
-    lettrino::Scanner scanner(sorgente);
-    ASSERT_TRUE(lettrino::prossimeRighe(scanner, sorgente));
-    EXPECT_FALSE(lettrino::prossimeRighe(scanner, sorgente));
+    lettrino::ContoRighe conto;
+    EXPECT_TRUE(lettrino::leggiRighe(sorgente, conto));
+    EXPECT_TRUE(conto.troppoLunga);
+    EXPECT_EQ(lettrino::contati(conto), 4U);
     const std::size_t letture = sorgente.letture;
-    EXPECT_FALSE(lettrino::prossimeRighe(scanner, sorgente));
+    EXPECT_TRUE(lettrino::leggiRighe(sorgente, conto));
     EXPECT_EQ(sorgente.letture, letture);
     EXPECT_LT(sorgente.posizione, 70000U);
 }
@@ -121,7 +121,7 @@ TEST(Scanner, DopoLoStopNonLeggePiu) {
 // At a line too long the reader has consumed exactly its first 65,536
 // bytes, wherever the line starts in the buffer and however reads come; so
 // has the reader with no memory.
-TEST(Scanner, DopoLoStopHaLettoIPrimiByteDellaRiga) {
+TEST(LettoreRighe, DopoLoStopHaLettoIPrimiByteDellaRiga) {
     for (const std::size_t prima : {std::size_t{0}, std::size_t{3}, std::size_t{4095}, std::size_t{61439},
                                     std::size_t{65535}, std::size_t{200000}}) {
         std::string testo;
@@ -133,31 +133,30 @@ TEST(Scanner, DopoLoStopHaLettoIPrimiByteDellaRiga) {
             SCOPED_TRACE(testing::Message() << prima << " bytes before, reads of " << perLettura);
             Copione sorgente{.testo = testo, .pezzi = {perLettura}};
             const Letto letto = leggiTutto(sorgente);
-            EXPECT_EQ(letto.byte, testo.substr(0, prima));
+            EXPECT_EQ(letto.contati, prima);
             EXPECT_EQ(sorgente.posizione, prima + 65536);
             EXPECT_LE(sorgente.richiestaMassima, 65536U);
             Copione senzaMemoria{.testo = testo, .pezzi = {perLettura}};
-            lettrino::contaRighe(senzaMemoria, nessunaMemoria);
+            EXPECT_EQ(leggiTutto(senzaMemoria, nessunaMemoria).contati, prima);
             EXPECT_EQ(senzaMemoria.posizione, prima + 65536);
         }
     }
 }
 
-TEST(Scanner, UnErroreConsegnaCioCheLoPrecede) {
+TEST(LettoreRighe, UnErroreConsegnaCioCheLoPrecede) {
     // Five bytes arrive, then the read fails: the partial line counts too.
-    Copione sorgente{.testo = "uno\ndue\n", .pezzi = {5}, .errori = {{1, EIO}}};
-    const Letto letto = leggiTutto(sorgente);
-    EXPECT_EQ(letto.byte, "uno\nd");
-    EXPECT_EQ(letto.conteggio.vocali, 2);
-    EXPECT_EQ(letto.conteggio.consonanti, 2);
-    EXPECT_EQ(sorgente.letture, 2U);
-    Copione senzaMemoria{.testo = "uno\ndue\n", .pezzi = {5}, .errori = {{1, EIO}}};
-    const lettrino::Conteggio totale = lettrino::contaRighe(senzaMemoria, nessunaMemoria);
-    EXPECT_EQ(totale.vocali, 2);
-    EXPECT_EQ(totale.consonanti, 2);
+    for (const lettrino::Memoria memoria : {lettrino::Memoria{lettrino::pagine}, lettrino::Memoria{nessunaMemoria}}) {
+        Copione sorgente{.testo = "uno\ndue\n", .pezzi = {5}, .errori = {{1, EIO}}};
+        const Letto letto = leggiTutto(sorgente, memoria);
+        EXPECT_FALSE(letto.finito);
+        EXPECT_EQ(letto.contati, 5U);
+        EXPECT_EQ(letto.conteggio.vocali, 2);
+        EXPECT_EQ(letto.conteggio.consonanti, 2);
+        EXPECT_EQ(sorgente.letture, 2U);
+    }
 }
 
-TEST(Scanner, LettureInterrotteOSenzaDatiSiRipetono) {
+TEST(LettoreRighe, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN}) {
         for (const lettrino::Modo modo : {lettrino::Modo::aByte, lettrino::Modo::aMessaggi}) {
             // Measuring a message is a call that can fail like the others.
@@ -174,16 +173,16 @@ TEST(Scanner, LettureInterrotteOSenzaDatiSiRipetono) {
     }
 }
 
-TEST(Scanner, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
+TEST(LettoreRighe, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
     // Memory for the first buffer only: a longer message is read as far as
     // that buffer holds, and the rest is lost.
     std::string testo;
     while (testo.size() < 80000) testo += "ciao\n";
     Copione sorgente{.testo = testo, .modo = lettrino::Modo::aMessaggi, .messaggio = testo.size()};
     const lettrino::Conteggio totale = lettrino::contaRighe(sorgente, [](std::size_t n) noexcept {
-        return n <= 65536 + lettrino::pagina ? lettrino::pagine(n) : lettrino::Pagine();
+        return n <= lettrino::limiteRiga ? lettrino::pagine(n) : lettrino::Pagine();
     });
-    const auto atteso = modello::righe(testo, 65536 + lettrino::pagina);
+    const auto atteso = modello::righe(testo, lettrino::limiteRiga);
     EXPECT_EQ(totale.vocali, atteso.vocali);
     EXPECT_EQ(totale.consonanti, atteso.consonanti);
     EXPECT_EQ(sorgente.posizione, testo.size());

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,11 +175,13 @@ TEST(SpaziSuFile, UnaSolaCpu) {
 // the start, and from inside the hole past 4 GiB. Skipped where the file
 // system refuses a file so large.
 TEST(SpaziSuFile, FileSparsiOltre4GiB) {
+    if constexpr (sizeof(off_t) < sizeof(std::int64_t)) GTEST_SKIP() << "off_t has 32 bits here";
     constexpr off_t limite = 65536;
     int provati = 0;
-    for (const off_t dimensione :
-         {off_t{4290772994}, off_t{4294967196}, off_t{4294967295}, off_t{4294967296}, off_t{8589934592}}) {
-        SCOPED_TRACE(dimensione);
+    for (const std::int64_t grandezza : {std::int64_t{4290772994}, std::int64_t{4294967196}, std::int64_t{4294967295},
+                                         std::int64_t{4294967296}, std::int64_t{8589934592}}) {
+        SCOPED_TRACE(grandezza);
+        const auto dimensione = static_cast<off_t>(grandezza);
         const FileTemporaneo file("ciao\n");
         if (ftruncate(file.descrittore, dimensione) != 0) continue;
         ++provati;
@@ -186,7 +189,7 @@ TEST(SpaziSuFile, FileSparsiOltre4GiB) {
         escePulito(esito);
         EXPECT_EQ(esito.uscita, rapporto(3, 1));
         EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), 5 + limite);
-        const off_t nelBuco = (off_t{1} << 32) + 4097;
+        const auto nelBuco = static_cast<off_t>((std::int64_t{1} << 32) + 4097);
         if (nelBuco + lettrino::sogliaParallela > dimensione) continue;
         lseek(file.descrittore, nelBuco, SEEK_SET);
         const Esito dalBuco = eseguiDa(lettrinoSpazi, file.descrittore);
@@ -209,8 +212,9 @@ constexpr bool sanitizzato = false;
 constexpr bool sanitizzato = false;
 #endif
 
-// With its address space limited to kib KiB, on one CPU or on all.
-Esito conMemoria(int ingresso, long kib, bool unaCpu) {
+// With its address space limited to kib KiB, on one CPU or on all (where
+// a process can be tied to one, on Linux).
+Esito conMemoria(int ingresso, long kib, [[maybe_unused]] bool unaCpu) {
     return esegui(lettrinoSpazi, [=] {
         dup2(ingresso, 0);
         const rlimit limite{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};

@@ -39,14 +39,18 @@ concept SorgenteAPosizione = requires(S& sorgente, char* dove, std::size_t quant
 
 // Below this many bytes to read, threads do not pay for their start.
 inline constexpr off_t sogliaParallela = off_t{8} << 20;
-// Beyond this many threads, reads from the page cache go no faster.
-inline constexpr unsigned filiMassimi = 10;
+// A thread for each CPU up to this many: where the letters, not the page
+// cache, bound the count (text of many-byte letters, random bytes) every
+// CPU adds to its speed; the cap keeps the buffers, 64 KiB a thread, to
+// 4 MiB in all.
+inline constexpr unsigned filiMassimi = 64;
 
 // How the work is cut; tests make it small.
 struct Misure {
     off_t pezzo = off_t{2} << 20;                // bytes per piece, a multiple of pagina (at least)
     std::size_t blocco = std::size_t{64} << 10;  // bytes per read, a multiple of pagina
     unsigned fili = 1;                           // threads, the caller's own included, at most
+    bool numera = false;                         // count the line feeds before the stop
 };
 
 // The cut for fili threads: the blocks of all of them together up to
@@ -81,28 +85,23 @@ inline void abbassa(std::atomic<std::size_t>& valore, std::size_t a) {
 }
 
 // Reads and reports the piece [da, a), at most up to the end of the input
-// or a line too long, in blocks into buffer, which has a page before its
-// blocco bytes for the bytes held back from the block before. Reads start
-// on a page, da rounded down, so that O_DIRECT takes them: the bytes before
-// da count for nothing, and a read error among them, like any, sends the
-// count to the line reader. It gives up, leaving the report unfinished, once
-// a piece before it (ultimoUtile) ends the count.
+// or a line too long, in blocks into buffer. Reads start on a page, da
+// rounded down, so that O_DIRECT takes them: the bytes before da count for
+// nothing, and a read error among them, like any, sends the count to the
+// line reader. It gives up, leaving the report unfinished, once a piece
+// before it (ultimoUtile) ends the count.
 template <SorgenteAPosizione S>
-Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
+Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, const Misure& misure,
               const std::atomic<std::size_t>& ultimoUtile, std::size_t indice) {
     Pezzo pezzo;
-    pezzo.inizio = pezzo.fine = da;
-    char* const dati = buffer + pagina;
-    std::size_t aperta = 0;  // bytes of the line open at pezzo.fine, from da if no line feed yet
-    std::size_t sospesi = 0;
-    bool primo = true;
+    pezzo.conto.numera = misure.numera;
     for (off_t lettura = da - da % static_cast<off_t>(pagina);
-         lettura < a && ultimoUtile.load(std::memory_order_relaxed) >= indice;) {
-        const auto voluti = static_cast<std::size_t>(std::min(static_cast<off_t>(blocco), a - lettura));
+         lettura < a && !pezzo.conto.troppoLunga && ultimoUtile.load(std::memory_order_relaxed) >= indice;) {
+        const auto voluti = static_cast<std::size_t>(std::min(static_cast<off_t>(misure.blocco), a - lettura));
         std::size_t letti = 0;
         while (letti < voluti) {
             const ssize_t n =
-                leggiDaRiprovando(sorgente, dati + letti, voluti - letti, lettura + static_cast<off_t>(letti));
+                leggiDaRiprovando(sorgente, buffer + letti, voluti - letti, lettura + static_cast<off_t>(letti));
             if (n <= 0) {
                 pezzo.ultimo = true;
                 pezzo.guasto = n < 0;
@@ -111,50 +110,10 @@ Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, std::size_t blocco,
             letti += static_cast<std::size_t>(n);
         }
         const auto salto = static_cast<std::size_t>(std::clamp(da - lettura, off_t{0}, static_cast<off_t>(letti)));
-        const char* const p = dati + salto;
-        const std::size_t m = letti - salto;
-        if (primo) {
-            pezzo.primi.n = static_cast<std::uint8_t>(std::min<std::size_t>(m, pezzo.primi.byte.size()));
-            std::memcpy(pezzo.primi.byte.data(), p, pezzo.primi.n);
-            primo = false;
-        }
-        const char* contare = p - sospesi;  // the bytes held back sit right before
-        const char* dopoUltimo = nullptr;
-        for (std::size_t i = 0; i < m && !pezzo.troppoLunga;) {
-            const std::size_t n = std::min(limiteRiga, m - i);
-            const Taglio taglio = taglia(p + i, n, aperta);
-            if (taglio.righe > 0) {
-                if (!pezzo.conACapo) {
-                    const auto* acapo = static_cast<const char*>(std::memchr(p + i, '\n', n));
-                    pezzo.conACapo = true;
-                    pezzo.primoACapo = lettura + static_cast<off_t>(acapo - dati);
-                }
-                dopoUltimo = p + i + taglio.righe;
-                aperta = n - taglio.righe;
-            } else {
-                aperta += n;
-            }
-            pezzo.troppoLunga = taglio.troppoLunga;
-            i += n;
-        }
-        if (dopoUltimo != nullptr) {
-            pezzo.chiuse += pezzo.aperta;
-            pezzo.chiuse += contaLettrino({contare, static_cast<std::size_t>(dopoUltimo - contare)});
-            pezzo.aperta = {};
-            pezzo.dopoUltimoACapo = lettura + static_cast<off_t>(dopoUltimo - dati);
-            contare = dopoUltimo;
-        }
-        pezzo.fine = std::max(da, lettura + static_cast<off_t>(letti));  // the first page may begin before da
-        if (pezzo.troppoLunga) return pezzo;                             // nothing after the line feed counts
-        const char* const fineDati = p + m;
-        sospesi = daSospendere(contare, static_cast<std::size_t>(fineDati - contare));
-        pezzo.aperta += contaLettrino({contare, static_cast<std::size_t>(fineDati - sospesi - contare)});
-        std::memmove(dati - sospesi, fineDati - sospesi, sospesi);
+        aggiungi(pezzo.conto, {buffer + salto, letti - salto});
         if (pezzo.ultimo) break;
-        lettura = pezzo.fine;
+        lettura += static_cast<off_t>(letti);
     }
-    pezzo.sospesi.n = static_cast<std::uint8_t>(sospesi);
-    std::memcpy(pezzo.sospesi.byte.data(), dati - sospesi, sospesi);
     return pezzo;
 }
 
@@ -179,7 +138,7 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
     const auto quantiPezzi = static_cast<std::size_t>(estensione / pezzo + (estensione % pezzo != 0));
     // Allocated without exceptions: with no memory at all, one could not be thrown.
     const auto pezzi = vettore<Pezzo>(quantiPezzi);
-    const Pagine proprio = pagine(pagina + misure.blocco);
+    const Pagine proprio = pagine(misure.blocco);
     if (!pezzi || !proprio) return std::nullopt;
     std::atomic<std::size_t> prossimo{0};
     std::atomic<std::size_t> ultimoUtile{quantiPezzi};
@@ -190,8 +149,8 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
             const off_t da = i == 0 ? inizio : base + static_cast<off_t>(i) * pezzo;
             const off_t a = i + 1 == quantiPezzi ? std::numeric_limits<off_t>::max()  // on to the end
                                                  : base + static_cast<off_t>(i + 1) * pezzo;
-            pezzi[i] = dettaglio::esamina(sorgente, da, a, buffer, misure.blocco, ultimoUtile, i);
-            if (pezzi[i].troppoLunga || pezzi[i].ultimo) dettaglio::abbassa(ultimoUtile, i);
+            pezzi[i] = dettaglio::esamina(sorgente, da, a, buffer, misure, ultimoUtile, i);
+            if (pezzi[i].conto.troppoLunga || pezzi[i].ultimo) dettaglio::abbassa(ultimoUtile, i);
         }
     };
     std::vector<std::thread> altri;
@@ -199,7 +158,7 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
     try {
         altri.reserve(quanti);
         for (std::size_t k = 0; k < quanti; ++k) {
-            Pagine buffer = pagine(pagina + misure.blocco);
+            Pagine buffer = pagine(misure.blocco);
             if (!buffer) break;
             altri.emplace_back([&lavora, buffer = std::move(buffer)] { lavora(buffer.get()); });
         }

@@ -2,8 +2,8 @@
 
 // Counts a pipe or a stream socket as fast as it arrives: this thread reads
 // it into full buffers one after the other, and other threads count each
-// buffer, as it comes, as a piece of the parallel reader (pezzi.hpp); the
-// pieces are merged in order as their buffers come round again. The totals
+// buffer, as it comes, from its own first byte (conto_righe.hpp); the
+// counts are joined in order as their buffers come round again. The totals
 // are those of the line reader, which reads the same bytes one block after
 // the other: the bytes before a read error count (what a stream has sent
 // is the same bytes however it is read), and after a line too long no more
@@ -13,20 +13,19 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "conta.hpp"
+#include "conto_righe.hpp"
 #include "flusso.hpp"
 #include "memoria.hpp"
-#include "parallelo.hpp"
-#include "pezzi.hpp"
 #include "righe.hpp"
 
 namespace lettrino {
@@ -64,28 +63,12 @@ concept TuboAllargabile = requires(S& sorgente) { allargaTubo(sorgente); };
 
 namespace dettaglio {
 
-// A buffer of the stream that esamina reads as a file at offsets: the bytes
-// [inizio, inizio + n) of the stream.
-struct Letti {
-    const char* dati = nullptr;
-    off_t inizio = 0;
-    std::size_t n = 0;
-};
-
-inline ssize_t leggiDa(const Letti& letti, char* dove, std::size_t quanti, off_t da) noexcept {
-    const auto salto = static_cast<std::size_t>(da - letti.inizio);
-    const std::size_t copiati = std::min(quanti, letti.n - std::min(salto, letti.n));
-    if (copiati > 0) std::memcpy(dove, letti.dati + salto, copiati);
-    return static_cast<ssize_t>(copiati);
-}
-
-// A buffer, its bytes and what its count reports.
+// A buffer, its bytes and their line count.
 struct Posto {
     char* dati = nullptr;
-    Letti letti;
-    bool ultimo = false;   // the stream ends after it: its end or a read error
-    bool contato = false;  // its report is ready for the merge
-    Pezzo pezzo;
+    std::size_t n = 0;
+    bool contato = false;  // its count is ready to join
+    ContoRighe conto;      // from its first byte
 };
 
 // What the reader and the counting threads share.
@@ -99,7 +82,6 @@ struct Consegne {
     std::size_t letti = 0;                 // the buffers read so far
     std::size_t presi = 0;                 // the buffers taken to count so far
     bool basta = false;                    // no more buffers will come
-    std::atomic<std::size_t> utile{1};     // 0 once the count has ended: counts under way give up
 };
 
 // Reads into buffer until it is full, the stream ends or a read fails;
@@ -116,22 +98,16 @@ std::pair<std::size_t, bool> riempi(S& sorgente, char* buffer, std::size_t capac
 }
 
 // A counting thread: the next buffer read, until there are no more.
-// esamina's buffer is a page more than this.
-inline constexpr std::size_t bloccoEsame = Misure{}.blocco;
-
-// A counting thread: the next buffer read, until there are no more; proprio
-// is its buffer for esamina.
-inline void contaBuffer(Consegne& consegne, char* proprio) {
+inline void contaBuffer(Consegne& consegne) {
     for (;;) {
         std::unique_lock tenuta(consegne.chiave);
         consegne.perContatori.wait(tenuta, [&] { return consegne.basta || consegne.presi < consegne.letti; });
         if (consegne.presi == consegne.letti) return;
         Posto& posto = consegne.posti[consegne.presi++ % consegne.quanti];
         tenuta.unlock();
-        const Letti& letti = posto.letti;
-        posto.pezzo = esamina(letti, letti.inizio, letti.inizio + static_cast<off_t>(letti.n), proprio, bloccoEsame,
-                              consegne.utile, 1);
-        posto.pezzo.ultimo = posto.ultimo;
+        ContoRighe conto;
+        aggiungi(conto, {posto.dati, posto.n});
+        posto.conto = conto;
         tenuta.lock();
         posto.contato = true;
         tenuta.unlock();
@@ -139,30 +115,29 @@ inline void contaBuffer(Consegne& consegne, char* proprio) {
     }
 }
 
-// Waits for the report of posto and merges it; true once the count has ended.
-inline bool unisciPosto(Consegne& consegne, Posto& posto, Unione& unione) {
+// Waits for the count of posto and joins it to tutto; true once a line too
+// long has ended the count.
+inline bool unisciPosto(Consegne& consegne, const Posto& posto, ContoRighe& tutto) {
     {
         std::unique_lock tenuta(consegne.chiave);
         consegne.perLettore.wait(tenuta, [&] { return posto.contato; });
     }
-    return aggiungi(unione, posto.pezzo);
+    accoda(tutto, posto.conto);
+    return tutto.troppoLunga;
 }
 
-// Reads the stream into the buffers in turn, each once the one before it
-// there has been merged, and merges those still out at the end.
+// Reads the stream into the buffers in turn, each once the count of the one
+// before it there has been joined, and joins those still out at the end.
 template <Sorgente S>
 Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
     Posto* const posti = consegne.posti;
     const std::size_t quanti = consegne.quanti;
-    Unione unione(0);
+    ContoRighe tutto;
     std::size_t letti = 0;
-    bool finito = false;
-    while (!finito) {
+    for (bool finito = false; !finito;) {
         Posto& posto = posti[letti % quanti];
-        if (letti >= quanti && unisciPosto(consegne, posto, unione)) break;
-        const auto [n, fine] = riempi(sorgente, posto.dati, consegne.blocco);
-        posto.letti = {posto.dati, static_cast<off_t>(letti) * static_cast<off_t>(consegne.blocco), n};
-        posto.ultimo = finito = fine;
+        if (letti >= quanti && unisciPosto(consegne, posto, tutto)) return totale(tutto);
+        std::tie(posto.n, finito) = riempi(sorgente, posto.dati, consegne.blocco);
         {
             const std::lock_guard tenuta(consegne.chiave);
             posto.contato = false;
@@ -170,10 +145,10 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
         }
         consegne.perContatori.notify_one();
     }
-    for (std::size_t i = letti - std::min(letti, quanti); !unione.finita && i < letti; ++i) {
-        unisciPosto(consegne, posti[i % quanti], unione);
+    for (std::size_t i = letti - std::min(letti, quanti); i < letti; ++i) {
+        if (unisciPosto(consegne, posti[i % quanti], tutto)) break;
     }
-    return unione.resoconto ? unione.resoconto->conteggio : Conteggio{};
+    return totale(tutto);
 }
 
 }  // namespace dettaglio
@@ -197,8 +172,7 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
     // All the buffers in one allocation from malloc, before anything of
     // operator new, which with no memory at all cannot even throw.
     const std::size_t quanti = contatori + 2;
-    const std::size_t perContatore = pagina + dettaglio::bloccoEsame;
-    const Pagine buffer = memoria(quanti * misure.blocco + contatori * perContatore);
+    const Pagine buffer = memoria(quanti * misure.blocco);
     const auto posti = vettore<dettaglio::Posto>(quanti);
     if (!buffer || !posti) return contaRighe(sorgente, memoria);
     for (std::size_t i = 0; i < quanti; ++i) posti[i].dati = buffer.get() + i * misure.blocco;
@@ -213,13 +187,11 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
         return contaRighe(sorgente, memoria);
     }
     for (unsigned k = 0; k < contatori; ++k) {
-        char* const proprio = buffer.get() + quanti * misure.blocco + k * perContatore;
-        // Two pointers, which std::function holds without allocating.
-        if (!avvio(altri, [&consegne, proprio] { dettaglio::contaBuffer(consegne, proprio); })) break;
+        // A pointer, which std::function holds without allocating.
+        if (!avvio(altri, [&consegne] { dettaglio::contaBuffer(consegne); })) break;
     }
     if (altri.empty()) return contaRighe(sorgente, memoria);
     const Conteggio totale = dettaglio::leggiEUnisci(sorgente, consegne);
-    consegne.utile.store(0, std::memory_order_relaxed);
     {
         const std::lock_guard tenuta(consegne.chiave);
         consegne.basta = true;

@@ -12,6 +12,10 @@ struct Nucleo {
     const char* nome;
     // The counts of the text p[0, n).
     Conteggio (*conta)(const unsigned char* p, std::size_t n) noexcept;
+    // The same with no fast runs, for the tests: each vector that is not
+    // ASCII through the step that tells any lead, which the runs must agree
+    // with. Where a kernel has no runs, conta.
+    Conteggio (*contaSenzaCorse)(const unsigned char* p, std::size_t n) noexcept;
     // How many characters decoding p[0, n) yields, a malformed byte being one.
     std::size_t (*contaCaratteri)(const unsigned char* p, std::size_t n) noexcept;
     // The first byte of p[0, n) that starts white space, or whose bytes up

@@ -207,7 +207,8 @@ std::size_t primoSpazioPortabile(const unsigned char* p, std::size_t n) noexcept
 
 }  // namespace
 
-constexpr Nucleo portabile = {"portabile", contaPortabile, contaCaratteriPortabile, primoSpazioPortabile};
+constexpr Nucleo portabile = {"portabile", contaPortabile, contaPortabile, contaCaratteriPortabile,
+                               primoSpazioPortabile};
 
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
 

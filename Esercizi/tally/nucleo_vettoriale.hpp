@@ -12,7 +12,7 @@ namespace {  // internal linkage: see vettori.hpp
 
 template <class V>
 constexpr Nucleo nucleoVettoriale(const char* nome) {
-    return {nome, contaVettoriale<V>, contaCaratteriVettoriale<V>, primoSpazioVettoriale<V>};
+    return {nome, contaVettoriale<V>, contaVettoriale<V, true>, contaCaratteriVettoriale<V>, primoSpazioVettoriale<V>};
 }
 
 }  // namespace

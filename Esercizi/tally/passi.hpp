@@ -122,10 +122,8 @@ template <class V>
 
 // With permutaByte, by lookups of whole tables: whether each two-byte
 // sequence of lead v and second byte secondi is a letter (the 32 rows of
-// U+0000-U+07FF in two Tabelle), and each three-byte row of lead v and
-// second byte secondi all letters (classiFileTre), the bytes of those of a
-// lead's kind chosen before one test. Random bytes, whose sequences no
-// window holds, need no lookups one at a time for those.
+// U+0000-U+07FF in two Tabelle). Random bytes, whose sequences no window
+// holds, need no lookups one at a time for those.
 template <class V>
 [[gnu::always_inline]] inline typename V::Vettore byteDue(typename V::Vettore v, typename V::Vettore secondi) {
     static_assert(V::quanteFile == 16);
@@ -136,12 +134,6 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline typename V::Confronto lettereDue(typename V::Vettore v, typename V::Vettore secondi) {
     return V::conBitDi(byteDue<V>(v, secondi), V::bitFila(secondi));
-}
-template <class V>
-[[gnu::always_inline]] inline typename V::Confronto lettereDueOTutteTre(typename V::Vettore v,
-                                                                       typename V::Vettore secondi) {
-    const auto tutte = V::byteFila(V::tabella(classiFileTre.tutte.data()), v, secondi);
-    return V::conBitDi(V::scegli(V::conBit(v, 0x20), byteDue<V>(v, secondi), tutte), V::bitFila(secondi));
 }
 
 // With permutaByte, by lookups of whole tables too: the sequences of E0

@@ -53,34 +53,6 @@ constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
 }
 alignas(64) constexpr Tavola<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
 
-// Lead bytes C0-FF every well-formed sequence of which is a letter (the
-// Latin extensions, most of Cyrillic, the core CJK ideographs, Hangul): bit
-// b of the entry for the low nibble says so for the lead 0xC0 + 16 b + nibble.
-// Only leads whose second byte may be any continuation byte qualify, so a
-// kernel checks their sequences with continuation tests alone.
-constexpr Tavola<std::uint8_t, 16> calcolaTesteSempreLettere() {
-    Tavola<std::uint8_t, 16> bit;
-    for (unsigned testa = 0xC2; testa < 0xF0; ++testa) {
-        const dettaglio::Guida g = guida(static_cast<unsigned char>(testa));
-        if (g.minimo != 0x80 || g.massimo != 0xBF) continue;
-        bool sempre = true;
-        if (g.lunghezza == 2) {
-            sempre = lettereBmp[testa & 0x1FU] == ~std::uint64_t{0};
-        } else {
-            for (unsigned secondo = 0; secondo < 64 && sempre; ++secondo) {
-                sempre = lettereBmp[((testa & 0x0FU) << 6) | secondo] == ~std::uint64_t{0};
-            }
-        }
-        if (sempre) bit[testa & 0x0FU] |= static_cast<std::uint8_t>(1U << ((testa - 0xC0) >> 4));
-    }
-    return bit;
-}
-constexpr Tavola<std::uint8_t, 16> testeSempreLettere = calcolaTesteSempreLettere();
-
-constexpr bool testaSempreLettere(unsigned b) {
-    return b >= 0xC0 && ((testeSempreLettere[b & 0x0FU] >> ((b - 0xC0) >> 4)) & 1U) != 0;
-}
-
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
 // The code point of a four-byte sequence, from its bytes.

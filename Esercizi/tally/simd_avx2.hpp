@@ -17,14 +17,10 @@ struct Avx2 {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 16;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = false;
     static constexpr unsigned quanteFile = 8;
-    // Entry l of quarti[h]: bit f set where row f has a letter at place 16 h + l.
-    struct Tabella {
-        Vettore quarti[4];
-    };
+    using Tabella = TabellaInQuarti<Avx2>;
     struct Tabella32 {
         Vettore basso;
         Vettore alto;
@@ -89,32 +85,18 @@ struct Avx2 {
     static Vettore soloDove(Confronto c, Vettore v) { return _mm256_and_si256(c, v); }
 
     static Tabella32 tabella32(const std::uint8_t* p) { return {tabella16(p), tabella16(p + 16)}; }
+    // blendv reads the high bit of each byte of its mask: bit, shifted there.
+    static Vettore scegliPerBit(Vettore y, std::uint8_t bit, Vettore a, Vettore b) {
+        return _mm256_blendv_epi8(a, b, _mm256_slli_epi16(y, 7 - __builtin_ctz(bit)));
+    }
     // Entry i & 31, from the low nibble and bit 4 of i.
     static Vettore cerca32(const Tabella32& t, Vettore i, Vettore nibbleBassoI) {
-        return _mm256_blendv_epi8(cerca16(t.basso, nibbleBassoI), cerca16(t.alto, nibbleBassoI),
-                                  _mm256_slli_epi16(i, 3));
+        return scegliPerBit(i, 0x10, cerca16(t.basso, nibbleBassoI), cerca16(t.alto, nibbleBassoI));
     }
-
-    // The rows, each bit spread to the byte of its place (sparsi), in the
-    // bit of their row.
-    static Tabella tabella(const std::uint64_t* file) {
-        alignas(16) std::uint8_t quarti[4][16] = {};
-        quartiDiFile(file, quanteFile, quarti);
-        return {{tabella16(quarti[0]), tabella16(quarti[1]), tabella16(quarti[2]), tabella16(quarti[3])}};
-    }
-    // Bit fila (0-7) of the entries of place y & 63: the place's low nibble
-    // looked up in each quarter, bits 4 and 5 of y choosing the quarter
-    // (blendv reads the high bit of each byte of its mask).
-    static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) {
-        const Vettore l = _mm256_and_si256(y, ripeti(0x0F));
-        const Vettore bit4 = _mm256_slli_epi16(y, 3);
-        const Vettore bit5 = _mm256_slli_epi16(y, 2);
-        const Vettore primi = _mm256_blendv_epi8(cerca16(t.quarti[0], l), cerca16(t.quarti[1], l), bit4);
-        const Vettore ultimi = _mm256_blendv_epi8(cerca16(t.quarti[2], l), cerca16(t.quarti[3], l), bit4);
-        const Vettore byte = _mm256_blendv_epi8(primi, ultimi, bit5);
-        return conBitDi(byte, cerca16(tabella16(bitNelByte.data()), fila));
-    }
+    static Tabella tabella(const std::uint64_t* file) { return tabellaInQuarti<Avx2>(file); }
+    static Confronto inFila(const Tabella& t, Vettore fila, Vettore y) { return inFilaPerQuarti<Avx2>(t, fila, y); }
 };
+static_assert(CercaByte<Avx2> && !Avx2::permutaByte);
 
 }  // namespace
 }  // namespace lettrino

@@ -20,6 +20,8 @@
 #include <immintrin.h>
 #endif
 
+#include <type_traits>
+
 #include "vettori.hpp"
 
 namespace lettrino {
@@ -37,15 +39,15 @@ struct Avx512 {
     // units busy, slower.)
     using Contatore = std::int64_t;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = vbmi;
     static constexpr unsigned quanteFile = vbmi ? 16 : 8;
     // With VBMI the rows' bytes as they are, 8 a row; without, four quarters
     // as in Avx2.
-    struct Tabella {
-        Vettore parti[vbmi ? 2 : 4];
+    struct TabellaInFile {
+        Vettore parti[2];
     };
+    using Tabella = std::conditional_t<vbmi, TabellaInFile, TabellaInQuarti<Avx512>>;
     // With VBMI one register, the table twice over, for vpermb; without,
     // two, as in Avx2.
     struct Tabella32 {
@@ -113,12 +115,14 @@ struct Avx512 {
             return {{tabella16(p), tabella16(p + 16)}};
         }
     }
+    static Vettore scegliPerBit(Vettore y, std::uint8_t bit, Vettore a, Vettore b) {
+        return _mm512_mask_blend_epi8(conBit(y, bit), a, b);
+    }
     static Vettore cerca32(const Tabella32& t, Vettore i, Vettore nibbleBassoI) {
         if constexpr (vbmi) {
             return _mm512_permutexvar_epi8(i, t.parti[0]);
         } else {
-            return _mm512_mask_blend_epi8(conBit(i, 0x10), cerca16(t.parti[0], nibbleBassoI),
-                                          cerca16(t.parti[1], nibbleBassoI));
+            return scegliPerBit(i, 0x10, cerca16(t.parti[0], nibbleBassoI), cerca16(t.parti[1], nibbleBassoI));
         }
     }
 
@@ -126,9 +130,7 @@ struct Avx512 {
         if constexpr (vbmi) {
             return {{_mm512_loadu_si512(file), _mm512_loadu_si512(file + 8)}};
         } else {
-            alignas(16) std::uint8_t quarti[4][16] = {};
-            quartiDiFile(file, quanteFile, quarti);
-            return {{tabella16(quarti[0]), tabella16(quarti[1]), tabella16(quarti[2]), tabella16(quarti[3])}};
+            return tabellaInQuarti<Avx512>(file);
         }
     }
     // With VBMI, the byte of the place in the row, by vpermi2b, which reads
@@ -147,16 +149,10 @@ struct Avx512 {
         if constexpr (vbmi) {
             return _mm512_test_epi8_mask(byteFila(t, fila, y), bitFila(y));
         } else {
-            const Vettore l = _mm512_and_si512(y, ripeti(0x0F));
-            const Confronto bit4 = conBit(y, 0x10);
-            const Vettore primi = _mm512_mask_blend_epi8(bit4, cerca16(t.parti[0], l), cerca16(t.parti[1], l));
-            const Vettore ultimi = _mm512_mask_blend_epi8(bit4, cerca16(t.parti[2], l), cerca16(t.parti[3], l));
-            const Vettore byte = _mm512_mask_blend_epi8(conBit(y, 0x20), primi, ultimi);
-            return _mm512_test_epi8_mask(byte, cerca16(tabella16(bitNelByte.data()), fila));
+            return inFilaPerQuarti<Avx512>(t, fila, y);
         }
     }
 
-    static Vettore cerca64(Vettore t, Vettore i) requires vbmi { return _mm512_permutexvar_epi8(i, t); }
     static Tabella tabella128(const std::uint8_t* p) requires vbmi {
         return {{_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64)}};
     }
@@ -174,6 +170,8 @@ struct Avx512 {
     static Vettore destra16(Vettore v, int n) { return _mm512_srli_epi16(v, n); }
     static Vettore scegli(Confronto c, Vettore a, Vettore b) { return _mm512_mask_blend_epi8(c, a, b); }
 };
+static_assert(CercaByte<Avx512<false>> && !Avx512<false>::permutaByte);
+static_assert(PermutaByte<Avx512<true>>);
 
 }  // namespace
 }  // namespace lettrino

@@ -20,7 +20,6 @@ struct Neon {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 32;
     static constexpr bool cercaByte = true;
     static constexpr bool permutaByte = false;
     static constexpr unsigned quanteFile = 8;
@@ -96,6 +95,7 @@ struct Neon {
         return vtstq_u8(vqtbl4q_u8(t, indici), bit);
     }
 };
+static_assert(CercaByte<Neon> && !Neon::permutaByte);
 
 }  // namespace
 }  // namespace lettrino

@@ -16,7 +16,6 @@ struct Sse2 {
     using Maschera = std::uint32_t;
     using Contatore = Vettore;
     static constexpr std::size_t larghezza = sizeof(Vettore);
-    static constexpr int registri = 16;
     static constexpr bool cercaByte = false;
     struct Tabella {};
     static constexpr bool permutaByte = false;
@@ -41,7 +40,10 @@ struct Sse2 {
     static Vettore e(Vettore a, Vettore b) { return _mm_and_si128(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm_or_si128(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
+    // Continuation bytes are the only ones below 0xC0 as signed bytes.
+    static Confronto continuazioni(Vettore v) { return _mm_cmplt_epi8(v, ripeti(0xC0)); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
+    static bool dentro(Confronto a, Confronto b) { return maschera(_mm_andnot_si128(b, a)) == 0; }
 
     static Contatore contatore() { return zero(); }
     // The compares give 0xFF, that is -1, for each member: subtracting counts.
@@ -51,6 +53,7 @@ struct Sse2 {
         return _mm_cvtsi128_si64(parziali) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(parziali, parziali));
     }
 };
+static_assert(Vettoriale<Sse2> && !Sse2::cercaByte);
 
 }  // namespace
 }  // namespace lettrino
