@@ -191,14 +191,14 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
         if (!avvio(altri, [&consegne] { dettaglio::contaBuffer(consegne); })) break;
     }
     if (altri.empty()) return contaRighe(sorgente, memoria);
-    const Conteggio totale = dettaglio::leggiEUnisci(sorgente, consegne);
+    const Conteggio contato = dettaglio::leggiEUnisci(sorgente, consegne);
     {
         const std::lock_guard tenuta(consegne.chiave);
         consegne.basta = true;
     }
     consegne.perContatori.notify_all();
     for (std::thread& filo : altri) filo.join();
-    return totale;
+    return contato;
 }
 
 }  // namespace lettrino
