@@ -189,3 +189,24 @@ TEST(LettoreRighe, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file read O_DIRECT takes only reads of whole pages into pages: so are
+// the reader's while its lines leave a page of room before the bound.
+TEST(LettoreRighe, LettureDiPagineIntereFinoA61440ByteDiRiga) {
+    std::string testo;
+    for (const std::size_t lunghezza : {std::size_t{10}, std::size_t{4095}, std::size_t{61440}, std::size_t{0},
+                                        std::size_t{30000}, std::size_t{61439}, std::size_t{7}, std::size_t{61440}}) {
+        testo += ripeti('a', lunghezza) + "\n";
+    }
+    while (testo.size() % lettrino::pagina != 0) testo += "b";  // whole pages, as O_DIRECT reads a file
+    Copione sorgente{.testo = testo, .accesso = lettrino::Accesso::aBlocchi};
+    const Letto letto = leggiTutto(sorgente);
+    const auto atteso = modello::righe(testo, testo.size());
+    EXPECT_EQ(letto.conteggio.vocali, atteso.vocali);
+    EXPECT_EQ(letto.conteggio.consonanti, atteso.consonanti);
+    EXPECT_EQ(sorgente.disallineate, 0U);
+}
+
+}  // namespace
