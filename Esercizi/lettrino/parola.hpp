@@ -291,20 +291,14 @@ template <SorgenteScelta S, class Consegna>
 }  // namespace dettaglio
 
 // Reads the first white-space-delimited word of the source and hands it to
-// consegna in order, in pieces of whole characters, so that a word of any
-// length needs no memory beyond the reader's buffer. False if a read failed
-// or the source could not be left just after the word: the pieces already
-// handed over are then no word, and the caller drops them. Nothing after
-// the character that ends the word is consumed, but the rest of a message
-// that holds it: a regular file that can seek is read in blocks and given
-// back what was read too far; a pipe (on Linux) and a stream socket are
-// read a byte at a time for their first confini.byteSingoli bytes, then
-// peeked at and read as far as the word goes; sockets of messages and pipes
-// of packets are read a whole message at a time; anything else a byte at a
-// time. Beside another reader of a pipe or socket, the word is the first
-// one in the bytes this reader read, and past its end it has read at most
-// the rest of one read. With no memory for its buffer it reads into a page
-// on the stack.
+// consegna in order, in pieces of whole characters. False if a read failed
+// or the source could not be left just after the word: the pieces handed
+// over are then no word. What it consumes is what a reader of single bytes
+// would (HACKING.md, "How the readers read"), each kind of source read as
+// accessoAdatto chooses; beside another reader of a pipe or socket, the word
+// is the first one in the bytes this reader read, and past its end it has
+// read at most the rest of one read. With no memory, into a page on the
+// stack.
 template <SorgenteScelta S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
     constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;
