@@ -88,14 +88,14 @@ const std::array<Modi, 6> modi{{
 void comeIlLettoreDiRighe(const std::string& t) {
     const auto atteso = modello::righe(t, t.size());
     for (const Modi& modo : modi) {
-        for (const lettrino::Modo via : {lettrino::Modo::sbirciandoTubo, lettrino::Modo::sbirciandoPresa}) {
+        for (const lettrino::Accesso via : {lettrino::Accesso::sbirciandoTubo, lettrino::Accesso::sbirciandoPresa}) {
             SCOPED_TRACE(testing::Message() << "reads of " << modo.perLettura << ", buffers of " << modo.misure.blocco
                                             << ", " << modo.misure.fili << " CPUs");
-            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .modo = via};
+            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .accesso = via};
             confronta(lettrino::contaTubo(tubo, modo.misure), atteso);
-            Copione righe{.testo = t, .pezzi = {modo.perLettura}, .modo = via};
+            Copione righe{.testo = t, .pezzi = {modo.perLettura}, .accesso = via};
             confronta(lettrino::contaRighe(righe), atteso);
-            EXPECT_EQ(tubo.allargamenti, via == lettrino::Modo::sbirciandoTubo ? 1U : 0U);
+            EXPECT_EQ(tubo.allargamenti, via == lettrino::Accesso::sbirciandoTubo ? 1U : 0U);
         }
     }
 }
@@ -135,7 +135,7 @@ TEST(Tubo, DopoLoStopHaLettoPocoOltre) {
         const std::string t = testo(3000000, pagina, inizio, 70000, false, false);
         for (const Modi& modo : modi) {
             SCOPED_TRACE(testing::Message() << "from " << inizio << ", buffers of " << modo.misure.blocco);
-            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .modo = lettrino::Modo::sbirciandoTubo};
+            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .accesso = lettrino::Accesso::sbirciandoTubo};
             confronta(lettrino::contaTubo(tubo, modo.misure), modello::righe(t, t.size()));
             EXPECT_LE(tubo.posizione, inizio + lettrino::limiteRiga + lettrino::bufferMassimi * modo.misure.blocco);
         }
@@ -150,15 +150,15 @@ TEST(Tubo, UnErroreContaCioCheLoPrecede) {
                                      std::size_t{150000 + 65535}, std::size_t{150000 + 65536}, std::size_t{299999}}) {
         for (const Modi& modo : modi) {
             SCOPED_TRACE(testing::Message() << "bad from " << guasto << ", buffers of " << modo.misure.blocco);
-            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .guasto = guasto, .modo = lettrino::Modo::sbirciandoTubo};
+            Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .guasto = guasto, .accesso = lettrino::Accesso::sbirciandoTubo};
             confronta(lettrino::contaTubo(tubo, modo.misure), modello::righe(t, guasto));
-            Copione righe{.testo = t, .pezzi = {modo.perLettura}, .guasto = guasto, .modo = lettrino::Modo::sbirciandoTubo};
+            Copione righe{.testo = t, .pezzi = {modo.perLettura}, .guasto = guasto, .accesso = lettrino::Accesso::sbirciandoTubo};
             confronta(lettrino::contaRighe(righe), modello::righe(t, guasto));
         }
     }
     // The third read fails, wherever the reads have got to.
     for (const Modi& modo : modi) {
-        Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .errori = {{2, EIO}}, .modo = lettrino::Modo::sbirciandoPresa};
+        Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .errori = {{2, EIO}}, .accesso = lettrino::Accesso::sbirciandoPresa};
         const lettrino::Conteggio contato = lettrino::contaTubo(tubo, modo.misure);
         confronta(contato, modello::righe(tubo.consumati, tubo.consumati.size()));
         EXPECT_EQ(tubo.letture, 3U);
@@ -173,7 +173,7 @@ TEST(Tubo, LettureInterrotteOSenzaDatiSiRipetono) {
                          .pezzi = {modo.perLettura},
                          .errori = {{0, errore}, {3, errore}},
                          .ciclo = 5,
-                         .modo = lettrino::Modo::sbirciandoTubo};
+                         .accesso = lettrino::Accesso::sbirciandoTubo};
             confronta(lettrino::contaTubo(tubo, modo.misure), modello::righe(t, t.size()));
             EXPECT_EQ(tubo.attese > 0, errore == EAGAIN);
         }
@@ -184,14 +184,14 @@ TEST(Tubo, LettureInterrotteOSenzaDatiSiRipetono) {
 // whole, the offset where it leaves it, and no thread.
 TEST(Tubo, AltreSorgentiAlLettoreDiRighe) {
     const std::string t = testo(300000, pagina, 100000, 65537, false, false);
-    for (const lettrino::Modo via : {lettrino::Modo::aMessaggi, lettrino::Modo::aBlocchi, lettrino::Modo::aByte}) {
+    for (const lettrino::Accesso via : {lettrino::Accesso::aMessaggi, lettrino::Accesso::aBlocchi, lettrino::Accesso::aByte}) {
         for (const std::size_t messaggio : {std::size_t{0}, std::size_t{1000}, std::size_t{100000}}) {
-            if ((via == lettrino::Modo::aMessaggi) != (messaggio > 0)) continue;
+            if ((via == lettrino::Accesso::aMessaggi) != (messaggio > 0)) continue;
             SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(via) << ", messages of " << messaggio);
             avvii = 0;
-            Copione tubo{.testo = t, .pezzi = {5000}, .modo = via, .messaggio = messaggio};
+            Copione tubo{.testo = t, .pezzi = {5000}, .accesso = via, .messaggio = messaggio};
             const lettrino::Conteggio contato = lettrino::contaTubo(tubo, {.fili = 4}, lettrino::pagine, contaEAvvia);
-            Copione righe{.testo = t, .pezzi = {5000}, .modo = via, .messaggio = messaggio};
+            Copione righe{.testo = t, .pezzi = {5000}, .accesso = via, .messaggio = messaggio};
             confronta(contato, lettrino::contaRighe(righe));
             EXPECT_EQ(tubo.posizione, righe.posizione);
             EXPECT_EQ(tubo.consumati, righe.consumati);
@@ -221,14 +221,14 @@ TEST(Tubo, SenzaFiliNeMemoriaComeOggi) {
                              Caso{"nessun filo", 4, lettrino::pagine, nessunFilo, 1}}) {
         SCOPED_TRACE(caso.nome);
         avvii = 0;
-        Copione tubo{.testo = t, .pezzi = {5000}, .modo = lettrino::Modo::sbirciandoTubo};
+        Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::sbirciandoTubo};
         const lettrino::Conteggio contato = lettrino::contaTubo(tubo, {.fili = caso.fili}, caso.memoria, caso.avvio);
         confronta(contato, modello::righe(t, t.size()));
         EXPECT_EQ(tubo.posizione, 100000 + lettrino::limiteRiga);
         EXPECT_EQ(avvii, caso.avvii);
     }
     // A thread fewer than asked for: those started do the work.
-    Copione tubo{.testo = t, .pezzi = {5000}, .modo = lettrino::Modo::sbirciandoTubo};
+    Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::sbirciandoTubo};
     confronta(lettrino::contaTubo(tubo, {.blocco = pagina, .fili = 4}, lettrino::pagine, soloUnFilo),
               modello::righe(t, t.size()));
 }

@@ -29,7 +29,7 @@ ssize_t leggi(Osservato& o, char* dove, std::size_t quanti) noexcept {
     return letti;
 }
 bool attendi(const Osservato& o) noexcept { return attendi(o.d); }
-Modo modoDiLettura(const Osservato& o) noexcept { return modoDiLettura(o.d); }
+Accesso accessoAdatto(const Osservato& o) noexcept { return accessoAdatto(o.d); }
 ssize_t misuraMessaggio(const Osservato& o, char* dove, std::size_t quanti) noexcept {
     return misuraMessaggio(o.d, dove, quanti);
 }

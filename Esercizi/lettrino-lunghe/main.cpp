@@ -54,22 +54,22 @@ struct Esame {
     bool guasti = false;  // a file could not be read, or the list written
 };
 
-// Reads the input to its end into blocco, its lines measured; false after
+// Reads the input to its end into area, its lines measured; false after
 // a read error. Messages are read whole, as lettrino-spazi reads them: the
 // buffer grows for a longer one.
 template <class Lunga>
-bool misuraTutto(lettrino::Descrittore ingresso, lettrino::Blocco& blocco, Lunga& lunga) {
-    const bool messaggi = lettrino::modoDiLettura(ingresso) == lettrino::Modo::aMessaggi;
+bool misuraTutto(lettrino::Descrittore ingresso, lettrino::Area& area, Lunga& lunga) {
+    const bool messaggi = lettrino::accessoAdatto(ingresso) == lettrino::Accesso::aMessaggi;
     lettrino::Misura misura;
     for (;;) {
-        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, blocco, 0, 0, lettrino::pagine)
-                                       : lettrino::leggiRiprovando(ingresso, blocco.dati, blocco.capacita);
+        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, area, 0, 0, lettrino::pagine)
+                                       : lettrino::leggiRiprovando(ingresso, area.dati, area.capacita);
         if (letti < 0) return false;
         if (letti == 0) {
             lettrino::termina(misura, lunga);
             return true;
         }
-        lettrino::misura(misura, {blocco.dati, static_cast<std::size_t>(letti)}, lunga);
+        lettrino::misura(misura, {area.dati, static_cast<std::size_t>(letti)}, lunga);
     }
 }
 
@@ -77,8 +77,8 @@ bool misuraTutto(lettrino::Descrittore ingresso, lettrino::Blocco& blocco, Lunga
 template <class Lunga>
 [[gnu::noinline]] bool misuraInPoco(lettrino::Descrittore ingresso, Lunga& lunga) {
     alignas(lettrino::pagina) std::array<char, lettrino::pagina> byte;
-    lettrino::Blocco blocco{{}, byte.data(), byte.size()};
-    return misuraTutto(ingresso, blocco, lunga);
+    lettrino::Area area{{}, byte.data(), byte.size()};
+    return misuraTutto(ingresso, area, lunga);
 }
 
 // Reads the input to its end and lists its long lines, as "NAME:LINE: N bytes".
@@ -88,8 +88,8 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
         elenco.append(nome).append(":").append(std::to_string(riga)).append(": ");
         elenco.append(std::to_string(lunghezza)).append(" bytes\n");
     };
-    lettrino::Blocco blocco = lettrino::nuovoBlocco(dimensione, lettrino::pagine);
-    if (!(blocco.dati != nullptr ? misuraTutto(ingresso, blocco, lunga) : misuraInPoco(ingresso, lunga))) {
+    lettrino::Area area = lettrino::nuovaArea(dimensione, lettrino::pagine);
+    if (!(area.dati != nullptr ? misuraTutto(ingresso, area, lunga) : misuraInPoco(ingresso, lunga))) {
         avvisa(nome, "cannot read");
         esame.guasti = true;
     }

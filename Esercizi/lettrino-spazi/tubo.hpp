@@ -164,10 +164,10 @@ template <SorgenteAMessaggi S>
 Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pagine, Avvio avvio = avvia) {
     const unsigned contatori = std::min(std::max(misure.fili, 1U) - 1, contatoriMassimi);
     if (contatori == 0) return contaRighe(sorgente, memoria);
-    const Modo modo = modoDiLettura(sorgente);
-    if (!sbirciando(modo)) return contaRighe(sorgente, memoria);
+    const Accesso accesso = accessoAdatto(sorgente);
+    if (!sbirciando(accesso)) return contaRighe(sorgente, memoria);
     if constexpr (TuboAllargabile<S>) {
-        if (modo == Modo::sbirciandoTubo) allargaTubo(sorgente);
+        if (accesso == Accesso::sbirciandoTubo) allargaTubo(sorgente);
     }
     // All the buffers in one allocation from malloc, before anything of
     // operator new, which with no memory at all cannot even throw.

@@ -46,19 +46,19 @@ inline constexpr std::size_t riserva = pagina;
 // at riserva; before a read, what is left (a character cut short, fewer
 // than four bytes) moves to just before it.
 struct Tampone {
-    Blocco blocco;
+    Area area;
     Memoria memoria = pagine;  // for a message longer than the buffer
     std::size_t inizio = riserva;
     std::size_t fine = riserva;
-    Modo modo = Modo::aByte;
-    Modo poi = Modo::aByte;   // the mode once the bytes read one at a time are over
-    std::size_t singoli = 0;  // bytes still to read one at a time before that
+    Accesso accesso = Accesso::aByte;
+    Accesso poi = Accesso::aByte;  // the access once the bytes read one at a time are over
+    std::size_t singoli = 0;       // bytes still to read one at a time before that
     bool finita = false;
     bool guasta = false;
 };
 
 inline const unsigned char* byteDa(const Tampone& t) {
-    return reinterpret_cast<const unsigned char*>(t.blocco.dati) + t.inizio;
+    return reinterpret_cast<const unsigned char*>(t.area.dati) + t.inizio;
 }
 
 // What the reader reads for: the characters it may still take, and whether
@@ -87,26 +87,26 @@ inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richie
     return std::max<std::size_t>(quanti, 1);
 }
 
-// One read at the end of the buffer, as the mode reads. A peek mode peeks
+// One read at the end of the buffer, as the access reads. Peeking, it peeks
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
 // are the reader's, so that its word is the one they hold. Running out of
 // them there is the end of the input.
 template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
-    char* const dove = t.blocco.dati + t.fine;
-    const std::size_t stanza = t.blocco.capacita - t.fine;
-    if (t.modo == Modo::aMessaggi) return leggiMessaggio(sorgente, t.blocco, t.inizio, t.fine, t.memoria);
-    if (sbirciando(t.modo)) {
-        const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
+    char* const dove = t.area.dati + t.fine;
+    const std::size_t stanza = t.area.capacita - t.fine;
+    if (t.accesso == Accesso::aMessaggi) return leggiMessaggio(sorgente, t.area, t.inizio, t.fine, t.memoria);
+    if (sbirciando(t.accesso)) {
+        const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.accesso, dove, stanza); });
         if (visti > 0) {
             const std::size_t quanti = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
             return leggiRiprovando(sorgente, dove, quanti);
         }
         if (visti == 0 || errno != ENOTSUP) return visti;
-        t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
+        t.accesso = t.poi = Accesso::aByte;  // nothing consumed: read on a byte at a time
     }
-    if (t.modo == Modo::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
+    if (t.accesso == Accesso::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
     const ssize_t letti = leggiRiprovando(sorgente, dove, 1);
     if (letti > 0 && t.singoli > 0) --t.singoli;
     return letti;
@@ -114,9 +114,9 @@ ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
 
 template <SorgenteScelta S>
 void riempi(Tampone& t, S& sorgente, const Richiesta& richiesta) {
-    if (t.modo != t.poi && t.singoli == 0) t.modo = t.poi;  // the bytes read one at a time are over
+    if (t.accesso != t.poi && t.singoli == 0) t.accesso = t.poi;  // the bytes read one at a time are over
     const std::size_t resto = t.fine - t.inizio;
-    std::memmove(t.blocco.dati + riserva - resto, t.blocco.dati + t.inizio, resto);
+    std::memmove(t.area.dati + riserva - resto, t.area.dati + t.inizio, resto);
     t.inizio = riserva - resto;
     t.fine = riserva;
     const ssize_t letti = leggiInFondo(t, sorgente, richiesta);
@@ -206,17 +206,17 @@ void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
 // a position in the buffer. False if it cannot.
 template <SorgenteScelta S>
 bool lasciaDopo(Tampone& t, S& sorgente, std::size_t fino) {
-    if (t.modo == Modo::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
+    if (t.accesso == Accesso::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
     return true;  // the other ways read nothing more; a message is gone whole
 }
 
-// The word reader over the buffer in blocco.
+// The word reader over the buffer in area.
 template <SorgenteScelta S, class Consegna>
-bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Blocco blocco) {
-    Tampone t{.blocco = std::move(blocco), .memoria = confini.memoria};
-    t.poi = modoDiLettura(sorgente);
+bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Area area) {
+    Tampone t{.area = std::move(area), .memoria = confini.memoria};
+    t.poi = accessoAdatto(sorgente);
     if (sbirciando(t.poi) && confini.byteSingoli > 0) t.singoli = confini.byteSingoli;
-    t.modo = t.singoli > 0 ? Modo::aByte : t.poi;
+    t.accesso = t.singoli > 0 ? Accesso::aByte : t.poi;
     const std::int64_t limite = confini.caratteri;
     Raccolta raccolta;
     std::int64_t presi = 0;  // characters taken from the stream
@@ -257,8 +257,9 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
         // than the characters still allowed. The limit itself is reached one
         // character at a time, below.
         const auto margine = static_cast<std::size_t>(limite - presi);
-        if (const auto tratto = t.modo != Modo::aByte ? trattoDiParola(t, margine - 1) : Tratto{}; tratto.byte > 0) {
-            const std::string_view pezzo(t.blocco.dati + t.inizio, tratto.byte);
+        if (const auto tratto = t.accesso != Accesso::aByte ? trattoDiParola(t, margine - 1) : Tratto{};
+            tratto.byte > 0) {
+            const std::string_view pezzo(t.area.dati + t.inizio, tratto.byte);
             // What the run itself looked at past its end, a byte at most,
             // is the next character's: a run never reaches the limit, so
             // that character is taken next, or the input ends with the run.
@@ -273,7 +274,7 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
         prendi(*c);
         ++presi;
         if (eSpazio(c->valore)) break;
-        raccogli(raccolta, std::string_view(t.blocco.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
+        raccogli(raccolta, std::string_view(t.area.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
     }
     svuota(raccolta, consegna);
     return !t.guasta && lasciaDopo(t, sorgente, t.inizio + oltre);
@@ -294,7 +295,7 @@ template <SorgenteScelta S, class Consegna>
 // or the source could not be left just after the word: the pieces handed
 // over are then no word. What it consumes is what a reader of single bytes
 // would (HACKING.md, "How the readers read"), each kind of source read as
-// modoDiLettura chooses; beside another reader of a pipe or socket, the word
+// accessoAdatto chooses; beside another reader of a pipe or socket, the word
 // is the first one in the bytes this reader read, and past its end it has
 // read at most the rest of one read. With no memory, into a page on the
 // stack.

@@ -132,23 +132,23 @@ ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept { return r
 
 bool attendi(Descrittore d) noexcept { return aspetta(d.numero, POLLIN); }
 
-Modo modoDiLettura(Descrittore d) noexcept {
+Accesso accessoAdatto(Descrittore d) noexcept {
     struct stat stato {};
-    if (fstat(d.numero, &stato) != 0) return Modo::aByte;
+    if (fstat(d.numero, &stato) != 0) return Accesso::aByte;
     // A regular file that cannot seek (some FUSE files) could not be given
     // back what was read too far.
-    if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Modo::aBlocchi : Modo::aByte;
+    if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Accesso::aBlocchi : Accesso::aByte;
 #ifdef __linux__
-    if (S_ISFIFO(stato.st_mode)) return tuboAPacchetti(d.numero) ? Modo::aMessaggi : Modo::sbirciandoTubo;
+    if (S_ISFIFO(stato.st_mode)) return tuboAPacchetti(d.numero) ? Accesso::aMessaggi : Accesso::sbirciandoTubo;
 #endif
     if (S_ISSOCK(stato.st_mode)) {
         int tipo = 0;
         socklen_t lunghezza = sizeof tipo;
-        if (getsockopt(d.numero, SOL_SOCKET, SO_TYPE, &tipo, &lunghezza) != 0) return Modo::aByte;
-        if (tipo == SOCK_STREAM) return Modo::sbirciandoPresa;
-        if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Modo::aMessaggi;
+        if (getsockopt(d.numero, SOL_SOCKET, SO_TYPE, &tipo, &lunghezza) != 0) return Accesso::aByte;
+        if (tipo == SOCK_STREAM) return Accesso::sbirciandoPresa;
+        if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Accesso::aMessaggi;
     }
-    return Modo::aByte;
+    return Accesso::aByte;
 }
 
 ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept {
@@ -168,11 +168,11 @@ ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept 
     return lunghezza;
 }
 
-ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept {
+ssize_t sbircia(Descrittore d, Accesso accesso, char* dove, std::size_t quanti) noexcept {
 #ifdef __linux__
-    if (modo == Modo::sbirciandoTubo) return sbirciaTubo(d.numero, dove, quanti);
+    if (accesso == Accesso::sbirciandoTubo) return sbirciaTubo(d.numero, dove, quanti);
 #endif
-    if (modo == Modo::sbirciandoPresa) return recv(d.numero, dove, quanti, MSG_PEEK);
+    if (accesso == Accesso::sbirciandoPresa) return recv(d.numero, dove, quanti, MSG_PEEK);
     errno = ENOTSUP;
     return -1;
 }
