@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
+TUTTI_I_CORE = [("real Italian, 256 MiB", "vero-italiano"), ("real many scripts, 256 MiB", "vero-multiscrittura"),
+                ("real CJK, 256 MiB", "vero-cjk"), ("real abugidas, 256 MiB", "vero-abugida"),
+                ("real right-to-left, 256 MiB", "vero-destrorse"), ("real alphabets, 256 MiB", "vero-alfabeti"),
+                ("uniform random bytes, 256 MiB", "casuale")]
 SOGLIA_LENTO = 1.0  # seconds: a command slower than this is timed in the few runs of --lenti
 GIRO = 5  # runs of each command in one round
 
@@ -225,7 +229,7 @@ def tuttiICore(banco, caso, corpus):
     """lettrino-spazi free to use every CPU allowed, against wc -l, today's build beside."""
     wc, nuovo, oggi = tempi(banco, [f"wc -l < {banco.corpus(corpus)}", spazi(banco, corpus),
                                     f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}"])
-    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.4, 0.7, oggi)
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.25, 0.35, oggi)
 
 
 def portabile(banco, caso, corpus, obiettivo, limite):
@@ -368,6 +372,11 @@ def righe(banco):
     for caso, corpus in [("Italian prose, 256 MiB", "italiano"), ("many scripts, 256 MiB", "multiscrittura")]:
         tuttiICore(banco, caso, corpus)
         controOggi(banco, caso, corpus)
+    # Every CPU on real text of each family and on uniform random bytes, where the letters rather than the page
+    # cache may bound the count, with the peak memory of each.
+    for caso, corpus in TUTTI_I_CORE:
+        tuttiICore(banco, caso, corpus)
+        memoria(banco, caso, corpus)
     for caso, corpus in [("Italian prose", "italiano"), ("many scripts", "multiscrittura"), ("CJK", "cjk"),
                          ("abugidas", "abugida"), ("Arabic, Hebrew, Thaana", "destrorse"),
                          ("Cyrillic, Greek, ...", "alfabeti"), ("random bytes", "malformato")]:
