@@ -52,6 +52,9 @@ struct Tampone {
     Modo modo = Modo::aByte;
     Modo poi = Modo::aByte;   // the mode once the bytes read one at a time are over
     std::size_t singoli = 0;  // bytes still to read one at a time before that
+    // Bytes the last peek showed a reader of single bytes would take, which
+    // a short read left: read next without peeking again.
+    std::size_t mostrati = 0;
     bool finita = false;
     bool guasta = false;
 };
@@ -108,20 +111,29 @@ ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
 // are the reader's, so that its word is the one they hold. Running out of
-// them there is the end of the input.
+// them there is the end of the input. A read that stops short of what the
+// peek showed leaves the rest to the next read, which needs no peek: the
+// reader reads on only while its word goes on, so that past the white space
+// that ends it there is at most the rest of the read that took that.
 template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     char* const dove = t.blocco.dati + t.fine;
     const std::size_t stanza = t.blocco.capacita - t.fine;
     if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
-    if (sbirciando(t.modo)) {
+    if (sbirciando(t.modo) && t.mostrati == 0) {
         const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
         if (visti > 0) {
-            const std::size_t quanti = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
-            return leggiRiprovando(sorgente, dove, quanti);
+            t.mostrati = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
+        } else if (visti == 0 || errno != ENOTSUP) {
+            return visti;
+        } else {
+            t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
         }
-        if (visti == 0 || errno != ENOTSUP) return visti;
-        t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
+    }
+    if (sbirciando(t.modo)) {
+        const ssize_t letti = leggiRiprovando(sorgente, dove, std::min(t.mostrati, stanza));
+        if (letti > 0) t.mostrati -= static_cast<std::size_t>(letti);
+        return letti;
     }
     if (t.modo == Modo::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
     const ssize_t letti = leggiRiprovando(sorgente, dove, 1);
