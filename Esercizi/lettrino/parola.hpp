@@ -53,6 +53,9 @@ struct Tampone {
     Accesso accesso = Accesso::aByte;
     Accesso poi = Accesso::aByte;  // the access once the bytes read one at a time are over
     std::size_t singoli = 0;       // bytes still to read one at a time before that
+    // Bytes the last peek showed a reader of single bytes would take, which
+    // a short read left: read next without peeking again.
+    std::size_t mostrati = 0;
     bool finita = false;
     bool guasta = false;
 };
@@ -91,20 +94,29 @@ inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richie
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
 // are the reader's, so that its word is the one they hold. Running out of
-// them there is the end of the input.
+// them there is the end of the input. A read that stops short of what the
+// peek showed leaves the rest to the next read, which needs no peek: the
+// reader reads on only while its word goes on, so that past the white space
+// that ends it there is at most the rest of the read that took that.
 template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     char* const dove = t.area.dati + t.fine;
     const std::size_t stanza = t.area.capacita - t.fine;
     if (t.accesso == Accesso::aMessaggi) return leggiMessaggio(sorgente, t.area, t.inizio, t.fine, t.memoria);
-    if (sbirciando(t.accesso)) {
+    if (sbirciando(t.accesso) && t.mostrati == 0) {
         const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.accesso, dove, stanza); });
         if (visti > 0) {
-            const std::size_t quanti = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
-            return leggiRiprovando(sorgente, dove, quanti);
+            t.mostrati = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
+        } else if (visti == 0 || errno != ENOTSUP) {
+            return visti;
+        } else {
+            t.accesso = t.poi = Accesso::aByte;  // nothing consumed: read on a byte at a time
         }
-        if (visti == 0 || errno != ENOTSUP) return visti;
-        t.accesso = t.poi = Accesso::aByte;  // nothing consumed: read on a byte at a time
+    }
+    if (sbirciando(t.accesso)) {
+        const ssize_t letti = leggiRiprovando(sorgente, dove, std::min(t.mostrati, stanza));
+        if (letti > 0) t.mostrati -= static_cast<std::size_t>(letti);
+        return letti;
     }
     if (t.accesso == Accesso::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
     const ssize_t letti = leggiRiprovando(sorgente, dove, 1);
