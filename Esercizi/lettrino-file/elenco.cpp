@@ -132,6 +132,7 @@ std::optional<Voce> Elenco::prossima() {
         }
         if (voce->percorso == "-") {
             voce->tipo = nomi && nomi->numero == 0 ? Voce::Tipo::trattino : Voce::Tipo::ingresso;
+            if (voce->tipo == Voce::Tipo::ingresso) voce->turno = ingressi++;
             return voce;
         }
         struct stat stato {};

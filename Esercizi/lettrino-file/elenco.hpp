@@ -21,6 +21,7 @@ struct Voce {
     Tipo tipo = Tipo::file;
     std::string percorso;
     bool daCammino = false;  // found below an operand: a regular file when looked at, to be opened as such
+    std::size_t turno = 0;   // for standard input, how many times it came before
     int errore = 0;
 };
 
@@ -56,6 +57,7 @@ private:
     std::size_t inizio = 0;
     bool nomiFiniti = false;
     bool ricorsivo;
+    std::size_t ingressi = 0;
     std::vector<Cartella> pila;
 };
 
