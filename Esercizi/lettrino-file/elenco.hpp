@@ -40,9 +40,18 @@ public:
     std::optional<Voce> prossima();
 
 private:
+public:
+    // What a folder says an entry is, where it says: one lstat less a file.
+    enum class Tipo : char { ignoto = 'i', file = 'f', cartella = 'c', altro = 'a' };
+
+private:
+    // A folder's entries, packed as they take least room in a folder of
+    // tens of thousands: each its Tipo, its name and a NUL, one after the
+    // other in nomi, and inizi where each starts, in the names' order.
     struct Cartella {
         std::string percorso;
-        std::vector<std::string> voci;
+        std::string nomi;
+        std::vector<std::size_t> inizi;
         std::size_t prossima = 0;
     };
 

@@ -124,8 +124,8 @@ Risultato conta(const lettrino::Voce& voce, const lettrino::Risorse& risorse, Tu
     const int numero = open(voce.percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY |
                                                        (voce.daCammino ? O_NOFOLLOW | O_NONBLOCK : 0));
     if (numero < 0) return {{{}, 0, errno}, false};
-    if (voce.daCammino) fcntl(numero, F_SETFL, fcntl(numero, F_GETFL) & ~O_NONBLOCK);
-    Risultato risultato{lettrino::contaIngresso({numero}, risorse)};
+    // O_NONBLOCK changes nothing for a regular file, and is left on.
+    Risultato risultato{lettrino::contaIngresso({numero}, risorse, true)};
     close(numero);
     return risultato;
 }
