@@ -28,8 +28,25 @@ Voce guasto(std::string percorso, int errore) {
     return voce;
 }
 
-// The names of a folder but . and .., sorted; errno if it cannot be read.
-int leggiCartella(const std::string& percorso, std::vector<std::string>& voci) {
+// What readdir says an entry is, where the system says it (d_type, which
+// Linux, macOS and the BSDs have but POSIX does not): else ignoto, and
+// lstat tells.
+Elenco::Tipo tipoDi([[maybe_unused]] const dirent& voce) {
+    using Tipo = Elenco::Tipo;
+#ifdef DT_UNKNOWN
+    switch (voce.d_type) {
+        case DT_REG: return Tipo::file;
+        case DT_DIR: return Tipo::cartella;
+        case DT_UNKNOWN: return Tipo::ignoto;
+        default: return Tipo::altro;
+    }
+#else
+    return Tipo::ignoto;
+#endif
+}
+
+// The entries of a folder but . and .., sorted by name; errno if it cannot be read.
+int leggiCartella(const std::string& percorso, std::string& nomi, std::vector<std::size_t>& inizi) {
     DIR* cartella = opendir(percorso.c_str());
     if (cartella == nullptr) return errno;
     int errore = 0;
@@ -41,11 +58,15 @@ int leggiCartella(const std::string& percorso, std::vector<std::string>& voci) {
             break;
         }
         if (std::strcmp(voce->d_name, ".") != 0 && std::strcmp(voce->d_name, "..") != 0) {
-            voci.emplace_back(voce->d_name);
+            inizi.push_back(nomi.size());
+            nomi += static_cast<char>(tipoDi(*voce));
+            nomi.append(voce->d_name).push_back('\0');
         }
     }
     closedir(cartella);
-    std::sort(voci.begin(), voci.end());
+    const char* const base = nomi.data();
+    std::sort(inizi.begin(), inizi.end(),
+              [base](std::size_t a, std::size_t b) { return std::strcmp(base + a + 1, base + b + 1) < 0; });
     return errore;
 }
 
@@ -96,7 +117,7 @@ std::optional<Voce> Elenco::prossimoOperando() {
 std::optional<Voce> Elenco::entra(std::string percorso) {
     Cartella cartella;
     cartella.percorso = std::move(percorso);
-    if (const int errore = leggiCartella(cartella.percorso, cartella.voci); errore != 0) {
+    if (const int errore = leggiCartella(cartella.percorso, cartella.nomi, cartella.inizi); errore != 0) {
         return guasto(std::move(cartella.percorso), errore);
     }
     pila.push_back(std::move(cartella));
@@ -107,16 +128,21 @@ std::optional<Voce> Elenco::prossima() {
     for (;;) {
         while (!pila.empty()) {
             Cartella& cima = pila.back();
-            if (cima.prossima == cima.voci.size()) {
+            if (cima.prossima == cima.inizi.size()) {
                 pila.pop_back();
                 continue;
             }
-            std::string percorso = unisci(cima.percorso, cima.voci[cima.prossima++].c_str());
-            struct stat stato {};
-            if (lstat(percorso.c_str(), &stato) != 0) return guasto(std::move(percorso), errno);
-            if (S_ISDIR(stato.st_mode)) {
-                if (auto voce = entra(std::move(percorso))) return voce;
-            } else if (S_ISREG(stato.st_mode)) {
+            const char* const entrata = cima.nomi.data() + cima.inizi[cima.prossima++];
+            std::string percorso = unisci(cima.percorso, entrata + 1);
+            auto tipo = static_cast<Tipo>(entrata[0]);
+            if (tipo == Tipo::ignoto) {
+                struct stat stato {};
+                if (lstat(percorso.c_str(), &stato) != 0) return guasto(std::move(percorso), errno);
+                tipo = S_ISDIR(stato.st_mode) ? Tipo::cartella : S_ISREG(stato.st_mode) ? Tipo::file : Tipo::altro;
+            }
+            if (tipo == Tipo::cartella) {
+                if (auto trovata = entra(std::move(percorso))) return trovata;
+            } else if (tipo == Tipo::file) {
                 Voce voce;
                 voce.percorso = std::move(percorso);
                 voce.daCammino = true;
@@ -132,6 +158,7 @@ std::optional<Voce> Elenco::prossima() {
         }
         if (voce->percorso == "-") {
             voce->tipo = nomi && nomi->numero == 0 ? Voce::Tipo::trattino : Voce::Tipo::ingresso;
+            if (voce->tipo == Voce::Tipo::ingresso) voce->turno = ingressi++;
             return voce;
         }
         struct stat stato {};

@@ -21,6 +21,7 @@ struct Voce {
     Tipo tipo = Tipo::file;
     std::string percorso;
     bool daCammino = false;  // found below an operand: a regular file when looked at, to be opened as such
+    std::size_t turno = 0;   // for standard input, how many times it came before
     int errore = 0;
 };
 
@@ -39,9 +40,18 @@ public:
     std::optional<Voce> prossima();
 
 private:
+public:
+    // What a folder says an entry is, where it says: one lstat less a file.
+    enum class Tipo : char { ignoto = 'i', file = 'f', cartella = 'c', altro = 'a' };
+
+private:
+    // A folder's entries, packed as they take least room in a folder of
+    // tens of thousands: each its Tipo, its name and a NUL, one after the
+    // other in nomi, and inizi where each starts, in the names' order.
     struct Cartella {
         std::string percorso;
-        std::vector<std::string> voci;
+        std::string nomi;
+        std::vector<std::size_t> inizi;
         std::size_t prossima = 0;
     };
 
@@ -56,6 +66,7 @@ private:
     std::size_t inizio = 0;
     bool nomiFiniti = false;
     bool ricorsivo;
+    std::size_t ingressi = 0;
     std::vector<Cartella> pila;
 };
 

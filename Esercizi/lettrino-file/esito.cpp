@@ -16,12 +16,14 @@ namespace lettrino {
 
 namespace {
 
-// A descriptor that keeps the error of its failed read, and tells the line
-// reader what it needs to read messages whole.
+// A descriptor that keeps the error of its failed read; and one that also
+// tells the line reader what it needs to read messages whole, which only
+// what is no regular file may bring, and costs system calls to ask.
 struct Osservato {
     Descrittore d;
     int errore = 0;
 };
+struct OsservatoAMessaggi : Osservato {};
 
 ssize_t leggi(Osservato& o, char* dove, std::size_t quanti) noexcept {
     const ssize_t letti = leggi(o.d, dove, quanti);
@@ -29,8 +31,8 @@ ssize_t leggi(Osservato& o, char* dove, std::size_t quanti) noexcept {
     return letti;
 }
 bool attendi(const Osservato& o) noexcept { return attendi(o.d); }
-Accesso accessoAdatto(const Osservato& o) noexcept { return accessoAdatto(o.d); }
-ssize_t misuraMessaggio(const Osservato& o, char* dove, std::size_t quanti) noexcept {
+Accesso accessoAdatto(const OsservatoAMessaggi& o) noexcept { return accessoAdatto(o.d); }
+ssize_t misuraMessaggio(const OsservatoAMessaggi& o, char* dove, std::size_t quanti) noexcept {
     return misuraMessaggio(o.d, dove, quanti);
 }
 
@@ -54,8 +56,9 @@ std::uint64_t aCapoTra(Descrittore d, off_t da, off_t a) {
 // The line reader, one block after the other: a pipe, a small file, or a
 // large one whose reads at offsets failed. A file is read again for the
 // number of a line too long, rather than every line feed counted as it goes.
+template <class S>
 Esito contaInFila(Descrittore d, std::optional<off_t> inizio) {
-    Osservato osservato{d};
+    S osservato{{d}};
     ContoRighe conto;
     conto.numera = !inizio;
     Esito esito;
@@ -70,20 +73,22 @@ Esito contaInFila(Descrittore d, std::optional<off_t> inizio) {
 
 }  // namespace
 
-Esito contaIngresso(Descrittore d, const Risorse& risorse) {
+Esito contaIngresso(Descrittore d, const Risorse& risorse, bool aperto) {
     struct stat stato {};
     if (fstat(d.numero, &stato) != 0) return {{}, 0, errno};
     if (S_ISDIR(stato.st_mode)) return {{}, 0, EISDIR};
-    const auto file = fileRegolare(d, stato);
-    if (!file) return contaInFila(d, std::nullopt);
+    // A file just opened stands at its start, and needs no lseek to say so.
+    const auto file = aperto && S_ISREG(stato.st_mode) ? std::optional<FileRegolare>({0, stato.st_size})
+                                                       : fileRegolare(d, stato);
+    if (!file) return contaInFila<OsservatoAMessaggi>(d, std::nullopt);
     bool libero = risorse.fili > 1 && risorse.grande != nullptr && file->dimensione - file->posizione >= sogliaParallela;
     if (libero) libero = !risorse.grande->exchange(true, std::memory_order_acquire);
-    if (!libero) return contaInFila(d, file->posizione);
+    if (!libero) return contaInFila<Osservato>(d, file->posizione);
     const auto resoconto = contaInParallelo(d, file->posizione, file->dimensione, misurePer(risorse.fili));
     risorse.grande->store(false, std::memory_order_release);
     if (!resoconto) {
         posiziona(d, file->posizione);
-        return contaInFila(d, file->posizione);
+        return contaInFila<Osservato>(d, file->posizione);
     }
     Esito esito{resoconto->conteggio, 0, 0};
     if (resoconto->troppoLunga) {

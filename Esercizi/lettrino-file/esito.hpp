@@ -25,7 +25,8 @@ struct Risorse {
     std::atomic<bool>* grande = nullptr;
 };
 
-// Counts the input open on d from its offset to its end.
-Esito contaIngresso(Descrittore d, const Risorse& risorse);
+// Counts the input open on d from its offset to its end; aperto says that d
+// was just opened, and stands at its start.
+Esito contaIngresso(Descrittore d, const Risorse& risorse, bool aperto = false);
 
 }  // namespace lettrino

@@ -35,10 +35,15 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
     std::size_t presi = 0;           // places a thread has taken
     std::size_t consegnati = 0;      // places handed back
     bool finita = false;
+    // Who waits, so that a wake-up, a system call, is spent only on them.
+    unsigned fermi = 0;
+    bool attesa = false;  // the caller waits for a result
     const auto lavora = [&] {
         std::unique_lock chiave(guardia);
         for (;;) {
+            ++fermi;
             daFare.wait(chiave, [&] { return presi < emessi || finita; });
+            --fermi;
             if (presi == emessi) return;
             Posto& posto = posti[presi++ % finestra];
             chiave.unlock();
@@ -47,7 +52,7 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
             Risultato risultato = conta(*posto.voce);
             chiave.lock();
             posto.risultato.emplace(std::move(risultato));
-            fatto.notify_one();
+            if (attesa) fatto.notify_one();
         }
     };
     std::vector<std::thread> altri;
@@ -72,7 +77,11 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
         for (;;) {
             if (consegnati == emessi) return false;
             Posto& posto = posti[consegnati % finestra];
-            if (aspetta) fatto.wait(chiave, [&] { return posto.risultato.has_value(); });
+            if (aspetta && !posto.risultato) {
+                attesa = true;
+                fatto.wait(chiave, [&] { return posto.risultato.has_value(); });
+                attesa = false;
+            }
             if (!posto.risultato) return true;
             Voce voce = std::move(*posto.voce);
             Risultato risultato = std::move(*posto.risultato);
@@ -96,7 +105,7 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
         chiave.lock();
         if (voce) {
             posti[emessi++ % finestra].voce = std::move(voce);
-            daFare.notify_one();
+            if (fermi > 0) daFare.notify_one();
         } else {
             finita = true;
             daFare.notify_all();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -95,22 +96,36 @@ struct Risultato {
     bool aperto = true;  // else esito.errore is why it could not be opened
 };
 
-// Standard input, named more than once, is read by one thread at a time, so
-// that the first takes it all, as one reader after the other would.
-Risultato conta(const lettrino::Voce& voce, const lettrino::Risorse& risorse, std::mutex& ingresso) {
+// Standard input, named more than once, is read in the operands' order, by
+// one thread at a time, so that the first takes it all, as one reader after
+// the other would. A thread waits only for an earlier turn, which a thread
+// took before it and is counting or waiting for one earlier still.
+struct Turni {
+    std::mutex guardia;
+    std::condition_variable cambiato;
+    std::size_t prossimo = 0;
+};
+
+Risultato contaIngresso(const lettrino::Voce& voce, const lettrino::Risorse& risorse, Turni& turni) {
+    std::unique_lock chiave(turni.guardia);
+    turni.cambiato.wait(chiave, [&] { return turni.prossimo == voce.turno; });
+    Risultato risultato{lettrino::contaIngresso({STDIN_FILENO}, risorse)};
+    ++turni.prossimo;
+    turni.cambiato.notify_all();
+    return risultato;
+}
+
+Risultato conta(const lettrino::Voce& voce, const lettrino::Risorse& risorse, Turni& turni) {
     using Tipo = lettrino::Voce::Tipo;
-    if (voce.tipo == Tipo::ingresso) {
-        const std::lock_guard chiave(ingresso);
-        return {lettrino::contaIngresso({STDIN_FILENO}, risorse)};
-    }
+    if (voce.tipo == Tipo::ingresso) return contaIngresso(voce, risorse, turni);
     if (voce.tipo != Tipo::file) return {};
     // A file found by the walk is opened as it was seen, a regular file: not
     // through a link, and with no wait for a writer if it became a FIFO.
     const int numero = open(voce.percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY |
                                                        (voce.daCammino ? O_NOFOLLOW | O_NONBLOCK : 0));
     if (numero < 0) return {{{}, 0, errno}, false};
-    if (voce.daCammino) fcntl(numero, F_SETFL, fcntl(numero, F_GETFL) & ~O_NONBLOCK);
-    Risultato risultato{lettrino::contaIngresso({numero}, risorse)};
+    // O_NONBLOCK changes nothing for a regular file, and is left on.
+    Risultato risultato{lettrino::contaIngresso({numero}, risorse, true)};
     close(numero);
     return risultato;
 }
@@ -221,11 +236,11 @@ int main(int argc, char** argv) {
     }
     std::atomic<bool> grande{false};
     const lettrino::Risorse risorse{std::min(lettrino::processori(), lettrino::filiMassimi), &grande};
-    std::mutex ingresso;
+    Turni turni;
     Stato stato;
     lettrino::lavoraInOrdine<lettrino::Voce, Risultato>(
         filiPossibili(), [&] { return elenco->prossima(); },
-        [&](const lettrino::Voce& voce) { return conta(voce, risorse, ingresso); },
+        [&](const lettrino::Voce& voce) { return conta(voce, risorse, turni); },
         [&](const lettrino::Voce& voce, const Risultato& r) { riferisci(stato, opzioni, voce, r); });
     if (nomi > STDIN_FILENO) close(nomi);
     chiudi(stato, opzioni);
