@@ -1,7 +1,7 @@
 # Installation layout and packages: cmake --install, cpack (.tar.gz, .deb on
 # Linux) and cpack --config CPackSourceConfig.cmake (source .tar.gz).
 include(GNUInstallDirs)
-set(lettrino_programmi lettrino lettrino-spazi lettrino-somma lettrino-lunghe)
+set(lettrino_programmi lettrino lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file)
 install(TARGETS ${lettrino_programmi} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program keeps the compilers' names in .comment, which it does not
 # need; strip drops it too, as Debian's tools strip.
@@ -18,7 +18,7 @@ endif()
 # Debian wants manual pages and changelogs compressed, without name or time
 # stamp so that the package comes out the same at every build; elsewhere the
 # pages stay as written.
-set(lettrino_pagine lettrino lettrino-spazi lettrino-somma lettrino-lunghe)
+set(lettrino_pagine lettrino lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file)
 find_program(LETTRINO_GZIP gzip)
 mark_as_advanced(LETTRINO_GZIP)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND LETTRINO_GZIP)
@@ -130,6 +130,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION [[
 lettrino counts the vowels and the consonants of the first word of its
 standard input, lettrino-spazi those of all of it, line by line;
+lettrino-file counts many files, each and all together, on every CPU;
 lettrino-lunghe finds the lines too long for it, and lettrino-somma adds
 up the reports of many counts. A vowel is one of
 a e i o u; any other Unicode 15.0.0 letter is a consonant.]])

@@ -1,8 +1,9 @@
 // The word reader over the scripted source against the plain model of the
 // word rule, by every way of reading, with the memory the input allows: the
 // word, where the stream is left, and failed reads. Beside another reader,
-// it counts only what it read, and as long as it reads single bytes it
-// gets what a reader of single bytes gets.
+// it counts only what it read, as long as it reads single bytes it gets
+// what a reader of single bytes gets, and peeking it counts the word of the
+// bytes it read, with at most the rest of one read past it.
 
 #include "parola.hpp"
 
@@ -41,13 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         const auto atteso = modello::parola(sorgente.testo, disponibili, confini.caratteri);
         if (letta != atteso.letta) std::abort();
         if (letta && (parola != atteso.parola || sorgente.posizione != dopoCon(sorgente, atteso.dopo))) std::abort();
-    } else if (!sorgente.primoBlocco && prima.errori.empty() && prima.guasto >= prima.testo.size() &&
-               prima.messaggio == 0) {
+        return 0;
+    }
+    if (!sorgente.primoBlocco && prima.errori.empty() && prima.guasto >= prima.testo.size() && prima.messaggio == 0) {
         // Read a byte at a time from start to end: what a reader of single
         // bytes gets, beside the same other reader.
         const VistiAByte visti = vistiAByte(prima);
         const auto atteso = modello::parola(visti.byte, visti.byte.size(), confini.caratteri);
         if (!letta || parola != atteso.parola) std::abort();
+    }
+    if (lettrino::sbirciando(prima.modo) && prima.guasto >= prima.testo.size()) {
+        // Interrupted reads and reads with nothing yet are tried again, and
+        // the end of the input, however soon another reader brings it, is
+        // no failure.
+        const auto atteso = modello::parola(sorgente.consumati, sorgente.consumati.size(), confini.caratteri);
+        if (!letta || parola != atteso.parola || !nullaOltre(sorgente, atteso.dopo)) std::abort();
     }
     return 0;
 }

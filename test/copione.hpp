@@ -51,6 +51,7 @@ struct Copione {
     std::optional<std::size_t> primoBlocco{};  // bytes the reads had taken when one first asked for more than one
     std::size_t disallineate = 0;              // block reads at a place or of a size O_DIRECT would refuse
     std::string consumati{};                   // the bytes the reads took, in order
+    std::size_t ultimaLettura = 0;             // where in consumati the last read that took any began
     bool appenaFallita = false;
 };
 
@@ -106,6 +107,7 @@ inline ssize_t leggi(Copione& c, char* dove, std::size_t quanti) {
     const ssize_t n = dettaglioCopione::prossimi(c, quanti);
     if (n <= 0) return n;
     std::memcpy(dove, c.testo.data() + c.posizione, static_cast<std::size_t>(n));
+    c.ultimaLettura = c.consumati.size();
     c.consumati.append(c.testo, c.posizione, static_cast<std::size_t>(n));
     c.posizione += static_cast<std::size_t>(n);
     if (c.messaggio > 0 && c.posizione % c.messaggio != 0)
@@ -151,6 +153,12 @@ inline bool riavvolgi(Copione& c, std::size_t quanti) {
 // taken.
 inline std::size_t dopoCon(const Copione& c, std::size_t dopo) {
     return c.messaggio == 0 || dopo == 0 ? dopo : dettaglioCopione::fineMessaggio(c, dopo - 1);
+}
+
+// Whether the reads of c took nothing past dopo, a place in the bytes they
+// took, but the rest of the read that took the byte before it.
+inline bool nullaOltre(const Copione& c, std::size_t dopo) {
+    return dopo == c.consumati.size() || dopo > c.ultimaLettura;
 }
 
 // What a reader of single bytes gets from c, the other reader's takings

@@ -35,6 +35,7 @@ namespace {
 
 const std::string lettrinoParola = LETTRINO;
 const std::string lettrinoSpazi = LETTRINO_SPAZI;
+const std::string lettrinoLunghe = LETTRINO_LUNGHE;
 
 // Every kind of standard input the readers tell apart.
 enum class Via { file, tubo, presa, terminale, presaAPacchetti, presaADatagrammi, tuboAPacchetti };
@@ -238,6 +239,23 @@ TEST_P(Vie, LettrinoSpaziLeggeIMessaggiInteri) {
     escePulito(l.esito);
     EXPECT_EQ(l.esito.uscita, rapporto(atteso.vocali, atteso.consonanti));
     EXPECT_EQ(l.resto, "");
+}
+
+TEST_P(Vie, LettrinoLungheLeggeIMessaggiInteri) {
+    // One write of 70,000 bytes holding a line of 69,979: where it is a
+    // message, a read of 64 KiB of it would lose the rest and the line feed.
+    const Via via = GetParam();
+    if (via == Via::terminale) GTEST_SKIP() << "a terminal ends with an error, which lettrino-lunghe reports";
+    std::string scrittura = "ciao\n" + std::string(69979, 'b') + "\n";
+    while (scrittura.size() < 70000) scrittura += "x\n";
+    scrittura.resize(70000);
+    const Lettura lunghe = leggiDa(via, lettrinoLunghe, {scrittura});
+    EXPECT_TRUE(WIFEXITED(lunghe.esito.stato) && WEXITSTATUS(lunghe.esito.stato) == 1) << lunghe.esito.stato;
+    EXPECT_EQ(lunghe.esito.uscita, "(standard input):2: 69979 bytes\n");
+    EXPECT_EQ(lunghe.esito.errori, "");
+    const Lettura spazi = leggiDa(via, lettrinoSpazi, {scrittura});
+    escePulito(spazi.esito);
+    EXPECT_EQ(spazi.esito.uscita, rapporto(3, 1));  // up to the line
 }
 
 TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {
@@ -585,6 +603,60 @@ TEST(Guasti, SePollNonPuoAttendereNonSiGira) {
         close(tubo[0]);
         escePulito(esito);
         EXPECT_EQ(esito.uscita, programma == lettrinoParola ? rapporto(3, 1) : rapporto(5, 4));
+    }
+}
+
+TEST(Guasti, UnAltroLettoreTraLoSguardoELaLettura) {
+    // The preloaded library takes bytes of the pipe or socket just after
+    // lettrino first peeks at it, past the bytes it reads singly: lettrino
+    // counts the word of the bytes it consumed, takes no byte past the white
+    // space that ends it but those of the read that took it, and the end of
+    // the input there is no failure. Everything is written first, so that
+    // each peek sees all the pipe holds.
+    const std::size_t singoli = 4096;
+    struct Caso {
+        std::string ingresso;
+        std::size_t furto;
+        long long vocali;
+        long long consonanti;
+        std::string resto;      // what the next reader gets, or its end
+        std::size_t oltre = 0;  // bytes of it that lettrino may take: those of one read
+    };
+    const Caso casi[] = {
+        {std::string(10000, 'a') + " ", 1, 9999, 0, ""},
+        {std::string(10000, 'a') + " " + std::string(20000, 'b'), 1, 9999, 0, std::string(20000, 'b')},
+        {std::string(70000, 'a') + " " + std::string(300000, 'b'), 4096, 70000 - 4096, 0, std::string(300000, 'b'),
+         65535},
+        {std::string(singoli, 'a') + " " + std::string(10, 'b'), 1, singoli, 10, ""},
+        {std::string(5000, 'a'), 2000, singoli, 0, ""},
+    };
+    for (const Via via : {Via::tubo, Via::presa}) {
+        for (const Caso& caso : casi) {
+            SCOPED_TRACE(testing::Message()
+                         << nomeDi(via) << ", " << caso.ingresso.size() << " bytes, " << caso.furto << " taken");
+            int coppia[2];
+            apri(via, coppia);
+            const int grande = 1 << 20;
+            if (via == Via::presa) {
+                setsockopt(coppia[1], SOL_SOCKET, SO_SNDBUF, &grande, sizeof grande);
+            } else {
+                ASSERT_GE(fcntl(coppia[1], F_SETPIPE_SZ, grande), grande);
+            }
+            scriviTutto(coppia[1], caso.ingresso);
+            chiudiScrittura(via, coppia);
+            const std::string furto = std::to_string(caso.furto);
+            const Esito esito = eseguiConGuasto(lettrinoParola, "furto", [&] {
+                dup2(coppia[0], 0);
+                setenv("LETTRINO_FURTO", furto.c_str(), 1);
+            });
+            const std::string resto = leggiFinoAllaFine(coppia[0]);
+            close(coppia[0]);
+            if (via == Via::presa) close(coppia[1]);
+            escePulito(esito);
+            EXPECT_EQ(esito.uscita, rapporto(caso.vocali, caso.consonanti));
+            EXPECT_TRUE(caso.resto.ends_with(resto)) << resto.size();
+            EXPECT_LE(caso.resto.size() - std::min(resto.size(), caso.resto.size()), caso.oltre);
+        }
     }
 }
 

@@ -19,9 +19,10 @@ atteso=$(printf 'Vocali: 8 \nConsonanti: 5')
     "$prefisso/bin/lettrino-somma")" = "$atteso" ]
 printf 'corta\n' >"$lavoro/corta"
 "$prefisso/bin/lettrino-lunghe" "$lavoro/corta"
+[ "$("$prefisso/bin/lettrino-file" "$lavoro/corta" "$lavoro/corta" | tail -n 1)" = "      4       6 total" ]
 pagine=$prefisso/share/man/man1
 documenti=$prefisso/share/doc/lettrino
-for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
+for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file; do
     if [ "$(uname -s)" = Linux ]; then
         gzip -dc "$pagine/$pagina.1.gz" | grep -q '^\.Sh EXIT STATUS$'
     else
@@ -30,6 +31,7 @@ for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe; do
 done
 grep -q '^License: Expat$' "$documenti/copyright"
 grep -q 'lettrino-lunghe' "$documenti/README"
+grep -q 'lettrino-file -r' "$documenti/README"
 [ "$(uname -s)" != Linux ] || gzip -dc "$documenti/changelog.gz" | grep -q '^lettrino ('
 cmake --build "$albero" --target uninstall >/dev/null
 rimasti=$(find "$prefisso" ! -type d)

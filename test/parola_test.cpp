@@ -293,9 +293,9 @@ TEST(Parola, UnRiavvolgimentoFallitoAbbandonaLaParola) {
 
 TEST(Parola, SeNonSiPuoSbirciareSiLeggeUnByteAllaVolta) {
     // No pipe for tee to copy into: read on a byte at a time, where peeking
-    // left off. Calls 0 and 3 are the first peek and the second, after two
-    // reads that consume what the first showed.
-    for (const std::size_t quando : {0, 3}) {
+    // left off. Calls 0 and 2 are the first peek and the second, after the
+    // read that consumes what the first showed.
+    for (const std::size_t quando : {0, 2}) {
         Copione sorgente{.testo = "  ciao mondo",
                          .pezzi = {4},
                          .errori = {{quando, ENOTSUP}},
@@ -588,22 +588,79 @@ TEST(Parola, AccantoAUnAltroLettoreComeUnLettoreDiByteSingoli) {
     }
 }
 
+// Beside another reader, what the reader counts is the word of the bytes
+// its reads took, reaching the end of the input there is no failure, and
+// past that word it took at most the rest of the read that took its end.
+void comeIlPrimoDelLetto(const Copione& sorgente, const std::optional<std::string>& parola,
+                         std::int64_t limite = lettrino::limiteParola) {
+    const auto atteso = modello::parola(sorgente.consumati, sorgente.consumati.size(), limite);
+    EXPECT_EQ(parola, atteso.parola);
+    EXPECT_TRUE(nullaOltre(sorgente, atteso.dopo)) << "read on past its word, from " << atteso.dopo;
+}
+
 TEST(Parola, AccantoAUnAltroLettoreContaSoloCioCheHaPreso) {
     // Past the bytes read singly the reader peeks, and another reader may
     // take what it peeked at before it consumes it: what it counts is what
-    // it consumed (parolaDa checks), not what it saw.
+    // it consumed, not what it saw.
     const std::string ingressi[] = {"uno due tre quattro", std::string(9000, 'a') + " " + std::string(9000, 'b'),
-                                    std::string(5000, ' ') + "\xE4\xB8\xAD\xE6\x96\x87 resto"};
+                                    std::string(5000, ' ') + "\xE4\xB8\xAD\xE6\x96\x87 resto",
+                                    std::string(3000, 'a') + "\xE3\x80\x80" + std::string(3000, 'b') + " c d e"};
     for (const Via& via : condivisibili) {
         for (const std::size_t singoli : {std::size_t{0}, std::size_t{3}, lettrino::primiByteSingoli}) {
             for (const std::string& ingresso : ingressi) {
                 for (std::size_t quando = 0; quando < 12; ++quando) {
                     SCOPED_TRACE(nomeDi(via) + " byteSingoli=" + std::to_string(singoli) + " " +
-                                 std::to_string(quando));
+                                 std::to_string(quando) + " " + testing::PrintToString(ingresso.substr(0, 8)));
                     Copione sorgente = copione(via, ingresso);
                     sorgente.furti = {{quando, 4}, {singoli + quando, 4}, {singoli + quando + 2, 700}};
-                    parolaDa(sorgente, {.byteSingoli = singoli});
+                    comeIlPrimoDelLetto(sorgente, parolaDa(sorgente, {.byteSingoli = singoli}));
                 }
+            }
+        }
+    }
+}
+
+TEST(Parola, AccantoAUnAltroLettoreTraLoSguardoELaLettura) {
+    // Another reader takes bytes right after the first peek, which follows
+    // the bytes read singly: the reader counts the word of the bytes it
+    // read, whether they hold white space where it saw none, or none where
+    // it saw some, or end where it saw more.
+    struct Caso {
+        std::string ingresso;
+        std::size_t furto;
+        std::string parola;
+        std::size_t dopo;       // where the source stands afterwards, at least
+        std::size_t oltre = 0;  // and at most this much further
+    };
+    const std::size_t singoli = lettrino::primiByteSingoli;
+    const Caso casi[] = {
+        // The read stops at white space the peek showed later.
+        {std::string(10000, 'a') + " ", 1, std::string(9999, 'a'), 10001},
+        {std::string(10000, 'a') + " " + std::string(20000, 'b'), 1, std::string(9999, 'a'), 10001},
+        // The read takes white space where the peek showed none: the word
+        // ends there, past it the rest of that read alone.
+        {std::string(70000, 'a') + " " + std::string(300000, 'b'), 4096, std::string(70000 - 4096, 'a'), 70001, 65536},
+        // The white space the peek showed was taken: the word goes on.
+        {std::string(singoli, 'a') + " " + std::string(10, 'b'), 1, std::string(singoli, 'a') + std::string(10, 'b'),
+         singoli + 11},
+        {std::string(singoli, 'a') + "\xE3\x80\x80" + std::string(10, 'b') + " c", 3,
+         std::string(singoli, 'a') + std::string(10, 'b'), singoli + 14},
+        // Nothing left to read: the end of the input.
+        {std::string(5000, 'a'), 2000, std::string(singoli, 'a'), 5000},
+    };
+    for (const Via& via : condivisibili) {
+        if (!lettrino::sbirciando(via.modo)) continue;
+        for (const auto& memoria : {lettrino::Memoria{lettrino::pagine}, lettrino::Memoria{nessunaMemoria}}) {
+            for (const Caso& caso : casi) {
+                SCOPED_TRACE(nomeDi(via) + (memoria == nessunaMemoria ? " senza memoria " : " ") +
+                             std::to_string(caso.ingresso.size()) + " " + std::to_string(caso.furto));
+                Copione sorgente = copione(via, caso.ingresso);
+                sorgente.furti = {{singoli + 1, caso.furto}};
+                const auto parola = parolaDa(sorgente, {.memoria = memoria});
+                EXPECT_EQ(parola, caso.parola);
+                EXPECT_GE(sorgente.posizione, caso.dopo);
+                EXPECT_LE(sorgente.posizione, caso.dopo + caso.oltre);
+                comeIlPrimoDelLetto(sorgente, parola);
             }
         }
     }

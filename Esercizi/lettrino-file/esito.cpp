@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <optional>
-#include <string_view>
 
+#include "conto_righe.hpp"
 #include "file.hpp"
+#include "memoria.hpp"
 #include "parallelo.hpp"
 #include "righe.hpp"
 
@@ -35,61 +34,36 @@ ssize_t misuraMessaggio(Osservato& o, char* dove, std::size_t quanti) noexcept {
     return misuraMessaggio(o.d, dove, quanti);
 }
 
-// Reads [da, a) of a file at offsets, a block at a time, handing each to
-// the caller: only asked once a count has ended, and only of a file.
-template <class Blocco>
-void rileggi(Descrittore d, off_t da, off_t a, Blocco&& blocco) {
-    std::array<char, std::size_t{64} << 10> byte{};
-    while (da < a) {
-        const auto voluti = static_cast<std::size_t>(std::min<off_t>(a - da, byte.size()));
-        const ssize_t letti = leggiDa(d, byte.data(), voluti, da);
-        if (letti < 0 && errno == EINTR) continue;
-        if (letti <= 0) return;
-        blocco(std::string_view(byte.data(), static_cast<std::size_t>(letti)));
-        da += letti;
-    }
-}
-
-// The line feeds of [da, a).
+// The line feeds of [da, a) of a file, read again at offsets: only asked
+// once a count has stopped at a line too long, for its number.
 std::uint64_t aCapoTra(Descrittore d, off_t da, off_t a) {
     std::uint64_t aCapo = 0;
-    rileggi(d, da, a, [&](std::string_view s) { aCapo += static_cast<std::uint64_t>(std::count(s.begin(), s.end(), '\n')); });
+    const Pagine blocco = pagine(limiteRiga);
+    if (!blocco) return aCapo;
+    while (da < a) {
+        const auto voluti = static_cast<std::size_t>(std::min<off_t>(a - da, static_cast<off_t>(limiteRiga)));
+        const ssize_t letti = leggiDa(d, blocco.get(), voluti, da);
+        if (letti < 0 && errno == EINTR) continue;
+        if (letti <= 0) break;
+        aCapo += static_cast<std::uint64_t>(std::count(blocco.get(), blocco.get() + letti, '\n'));
+        da += letti;
+    }
     return aCapo;
 }
 
-// Whether the count from da ended at a in a line too long: the limiteRiga
-// bytes before a hold no line feed.
-bool lungaPrima(Descrittore d, off_t da, off_t a) {
-    constexpr auto limite = static_cast<off_t>(limiteRiga);
-    if (a - da < limite) return false;
-    bool aCapo = false;
-    rileggi(d, a - limite, a, [&](std::string_view s) { aCapo = aCapo || s.find('\n') != std::string_view::npos; });
-    return !aCapo;
-}
-
 // The line reader, one block after the other: a pipe, a small file, or a
-// large one whose reads at offsets failed.
+// large one whose reads at offsets failed. A file is read again for the
+// number of a line too long, rather than every line feed counted as it goes.
 Esito contaInFila(Descrittore d, std::optional<off_t> inizio) {
-    const bool file = inizio.has_value();
     Osservato osservato{d};
+    ContoRighe conto;
+    conto.numera = !inizio;
     Esito esito;
-    Scanner scanner(osservato);
-    if (scanner.blocco.dati == nullptr) {
-        esito.conteggio = dettaglio::contaRigheInPoco(osservato, scanner.messaggi);
-        esito.errore = osservato.errore != 0 ? osservato.errore : ENOMEM;
-        return esito;
-    }
-    std::uint64_t aCapo = 0;  // of what was handed out, where the input cannot be read again
-    while (const auto righe = prossimeRighe(scanner, osservato)) {
-        esito.conteggio += contaLettrino(*righe);
-        if (!file) aCapo += static_cast<std::uint64_t>(std::count(righe->begin(), righe->end(), '\n'));
-    }
-    esito.errore = osservato.errore;
-    if (!scanner.finito) {
-        // Stopped by a line too long, whose first limiteRiga bytes, and no
-        // more of it, were read: the line feeds before it are all there are.
-        if (file) aCapo = aCapoTra(d, *inizio, lseek(d.numero, 0, SEEK_CUR));
-        esito.rigaLunga = aCapo + 1;
+    if (!leggiRighe(osservato, conto)) esito.errore = osservato.errore != 0 ? osservato.errore : EIO;
+    esito.conteggio = totale(conto);
+    if (conto.troppoLunga) {
+        esito.rigaLunga =
+            1 + (inizio ? aCapoTra(d, *inizio, *inizio + static_cast<off_t>(inizioRiga(conto))) : conto.aCapo);
     }
     return esito;
 }
@@ -112,8 +86,9 @@ Esito contaIngresso(Descrittore d, const Risorse& risorse) {
         return contaInFila(d, file->posizione);
     }
     Esito esito{resoconto->conteggio, 0, 0};
-    if (lungaPrima(d, file->posizione, resoconto->posizione)) {
-        esito.rigaLunga = aCapoTra(d, file->posizione, resoconto->posizione) + 1;
+    if (resoconto->troppoLunga) {
+        // It stopped limiteRiga bytes into that line, which has no line feed there.
+        esito.rigaLunga = 1 + aCapoTra(d, file->posizione, resoconto->posizione);
     }
     return esito;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "righe.hpp"
+#include "conto_righe.hpp"
 
 namespace lettrino {
 

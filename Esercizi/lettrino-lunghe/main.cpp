@@ -13,6 +13,8 @@
 #include "argomenti.hpp"
 #include "flusso.hpp"
 #include "lunghe.hpp"
+#include "memoria.hpp"
+#include "messaggi.hpp"
 #include "nome.hpp"
 
 namespace {
@@ -44,10 +46,40 @@ void avvisa(std::string_view nome, std::string_view cosa) {
     lettrino::scriviTutto({STDERR_FILENO}, riga);  // nowhere to tell if this fails too
 }
 
+// Bytes a read takes, but for a message longer than that.
+constexpr std::size_t dimensione = std::size_t{64} << 10;
+
 struct Esame {
     bool lunghe = false;  // a line too long was found
     bool guasti = false;  // a file could not be read, or the list written
 };
+
+// Reads the input to its end into blocco, its lines measured; false after
+// a read error. Messages are read whole, as lettrino-spazi reads them: the
+// buffer grows for a longer one.
+template <class Lunga>
+bool misuraTutto(lettrino::Descrittore ingresso, lettrino::Blocco& blocco, Lunga& lunga) {
+    const bool messaggi = lettrino::modoDiLettura(ingresso) == lettrino::Modo::aMessaggi;
+    lettrino::Misura misura;
+    for (;;) {
+        const ssize_t letti = messaggi ? lettrino::leggiMessaggio(ingresso, blocco, 0, 0, lettrino::pagine)
+                                       : lettrino::leggiRiprovando(ingresso, blocco.dati, blocco.capacita);
+        if (letti < 0) return false;
+        if (letti == 0) {
+            lettrino::termina(misura, lunga);
+            return true;
+        }
+        lettrino::misura(misura, {blocco.dati, static_cast<std::size_t>(letti)}, lunga);
+    }
+}
+
+// With no memory for the buffer: a page on the stack, in a frame of its own.
+template <class Lunga>
+[[gnu::noinline]] bool misuraInPoco(lettrino::Descrittore ingresso, Lunga& lunga) {
+    alignas(lettrino::pagina) std::array<char, lettrino::pagina> byte;
+    lettrino::Blocco blocco{{}, byte.data(), byte.size()};
+    return misuraTutto(ingresso, blocco, lunga);
+}
 
 // Reads the input to its end and lists its long lines, as "NAME:LINE: N bytes".
 void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome) {
@@ -56,20 +88,10 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
         elenco.append(nome).append(":").append(std::to_string(riga)).append(": ");
         elenco.append(std::to_string(lunghezza)).append(" bytes\n");
     };
-    lettrino::Misura misura;
-    std::array<char, std::size_t{64} << 10> blocco{};
-    for (;;) {
-        const ssize_t letti = lettrino::leggiRiprovando(ingresso, blocco.data(), blocco.size());
-        if (letti < 0) {
-            avvisa(nome, "cannot read");
-            esame.guasti = true;
-            break;
-        }
-        if (letti == 0) {
-            lettrino::termina(misura, lunga);
-            break;
-        }
-        lettrino::misura(misura, {blocco.data(), static_cast<std::size_t>(letti)}, lunga);
+    lettrino::Blocco blocco = lettrino::nuovoBlocco(dimensione, lettrino::pagine);
+    if (!(blocco.dati != nullptr ? misuraTutto(ingresso, blocco, lunga) : misuraInPoco(ingresso, lunga))) {
+        avvisa(nome, "cannot read");
+        esame.guasti = true;
     }
     if (elenco.empty()) return;
     esame.lunghe = true;

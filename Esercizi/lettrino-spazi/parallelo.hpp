@@ -39,8 +39,11 @@ concept SorgenteAPosizione = requires(S& sorgente, char* dove, std::size_t quant
 
 // Below this many bytes to read, threads do not pay for their start.
 inline constexpr off_t sogliaParallela = off_t{8} << 20;
-// Beyond this many threads, reads from the page cache go no faster.
-inline constexpr unsigned filiMassimi = 10;
+// A thread for each CPU up to this many: where the letters, not the page
+// cache, bound the count (text of many-byte letters, random bytes) every
+// CPU adds to its speed; the cap keeps the buffers, 64 KiB a thread, to
+// 4 MiB in all.
+inline constexpr unsigned filiMassimi = 64;
 
 // How the work is cut; tests make it small.
 struct Misure {

@@ -62,12 +62,9 @@ template <Sorgente S>
 // nothing more is read. False after a read error.
 template <Sorgente S>
 bool leggiRighe(S& sorgente, ContoRighe& conto, Memoria memoria = pagine) {
-    if (Pagine proprie = memoria(limiteRiga)) {
-        char* const dati = proprie.get();
-        Blocco blocco{std::move(proprie), dati, limiteRiga};
-        return dettaglio::leggiRigheIn(sorgente, conto, blocco, memoria);
-    }
-    return dettaglio::leggiRigheInPoco(sorgente, conto);
+    Blocco blocco = nuovoBlocco(limiteRiga, memoria);
+    if (blocco.dati == nullptr) return dettaglio::leggiRigheInPoco(sorgente, conto);
+    return dettaglio::leggiRigheIn(sorgente, conto, blocco, memoria);
 }
 
 // The totals of all the lines of the source that count.

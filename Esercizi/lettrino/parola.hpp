@@ -49,8 +49,6 @@ struct Tampone {
     Memoria memoria = pagine;  // for a message longer than the buffer
     std::size_t inizio = riserva;
     std::size_t fine = riserva;
-    // Bytes from here to fine were peeked at and are still in the source.
-    std::size_t consumati = riserva;
     Modo modo = Modo::aByte;
     Modo poi = Modo::aByte;   // the mode once the bytes read one at a time are over
     std::size_t singoli = 0;  // bytes still to read one at a time before that
@@ -62,27 +60,30 @@ inline const unsigned char* byteDa(const Tampone& t) {
     return reinterpret_cast<const unsigned char*>(t.blocco.dati) + t.inizio;
 }
 
-// Consumes the peeked bytes of the buffer up to fino, reading them over
-// themselves. False if a read failed or the source had less than it showed.
-template <SorgenteScelta S>
-bool consuma(Tampone& t, S& sorgente, std::size_t fino) {
-    while (t.consumati < fino) {
-        const ssize_t letti = leggiRiprovando(sorgente, t.blocco.dati + t.consumati, fino - t.consumati);
-        if (letti <= 0) return false;
-        t.consumati += static_cast<std::size_t>(letti);
-    }
-    return true;
-}
+// What the reader reads for: the characters it may still take, and whether
+// its word has begun, so that white space ends it.
+struct Richiesta {
+    std::int64_t caratteri;
+    bool inParola;
+};
 
-// Before the bytes of the buffer up to fino are handed out: in a peek mode,
-// consumes them, so that what is counted is what the reads took, even where
-// another reader took the bytes peeked at. False, the word lost, if it
-// cannot.
-template <SorgenteScelta S>
-bool tieni(Tampone& t, S& sorgente, std::size_t fino) {
-    if (!sbirciando(t.modo) || consuma(t, sorgente, fino)) return true;
-    t.finita = t.guasta = true;
-    return false;
+// How many of the visti bytes peeked at after the buffer's a reader of
+// single bytes takes before it could stop: the white space before the word,
+// then the word up to the first character that is or may be white space.
+// That character is consumed a byte at a time, so that nothing past it is.
+// At least one byte, as the reader reads only for a byte it needs; fewer
+// than the characters it may still take, as each byte holds one at most.
+inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richiesta& richiesta) {
+    const unsigned char* p = byteDa(t);
+    const std::size_t tenuti = t.fine - t.inizio;  // consumed already: a character cut short
+    const std::size_t visibili = tenuti + visti;
+    std::size_t fino = richiesta.inParola ? 0 : spaziInTesta(p, visibili);
+    fino += stampabili(p + fino, visibili - fino);
+    fino += primoSpazioEntro(p + fino, visibili - fino, visibili - fino, false);
+    std::size_t quanti = fino > tenuti ? fino - tenuti : 0;
+    const std::int64_t ammessi = richiesta.caratteri - 1 - static_cast<std::int64_t>(tenuti);
+    if (ammessi < static_cast<std::int64_t>(quanti)) quanti = ammessi > 0 ? static_cast<std::size_t>(ammessi) : 0;
+    return std::max<std::size_t>(quanti, 1);
 }
 
 // The next message, whole: the buffer grows for one longer than its room,
@@ -103,15 +104,23 @@ ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
     return leggiRiprovando(sorgente, t.blocco.dati + t.fine, t.blocco.capacita - t.fine);
 }
 
-// One read, or peek, at the end of the buffer, as the mode reads.
+// One read at the end of the buffer, as the mode reads. A peek mode peeks
+// to learn how far to read, then reads over what it peeked at: what another
+// reader took in between is made up by later bytes, and only the bytes read
+// are the reader's, so that its word is the one they hold. Running out of
+// them there is the end of the input.
 template <SorgenteScelta S>
-ssize_t leggiInFondo(Tampone& t, S& sorgente) {
+ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     char* const dove = t.blocco.dati + t.fine;
     const std::size_t stanza = t.blocco.capacita - t.fine;
     if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
     if (sbirciando(t.modo)) {
-        const ssize_t letti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
-        if (letti >= 0 || errno != ENOTSUP) return letti;
+        const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
+        if (visti > 0) {
+            const std::size_t quanti = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
+            return leggiRiprovando(sorgente, dove, quanti);
+        }
+        if (visti == 0 || errno != ENOTSUP) return visti;
         t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
     }
     if (t.modo == Modo::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
@@ -121,23 +130,15 @@ ssize_t leggiInFondo(Tampone& t, S& sorgente) {
 }
 
 template <SorgenteScelta S>
-void riempi(Tampone& t, S& sorgente) {
+void riempi(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     if (t.modo != t.poi && t.singoli == 0) t.modo = t.poi;  // the bytes read one at a time are over
-    // What the buffer shows is consumed before peeking further: the bytes
-    // before inizio were taken, and the rest is a character cut short, which
-    // a reader of single bytes consumes to decide it.
-    if (sbirciando(t.modo) && !consuma(t, sorgente, t.fine)) {
-        t.finita = t.guasta = true;
-        return;
-    }
     const std::size_t resto = t.fine - t.inizio;
     std::memmove(t.blocco.dati + riserva - resto, t.blocco.dati + t.inizio, resto);
     t.inizio = riserva - resto;
-    t.fine = t.consumati = riserva;
-    const ssize_t letti = leggiInFondo(t, sorgente);
+    t.fine = riserva;
+    const ssize_t letti = leggiInFondo(t, sorgente, richiesta);
     if (letti > 0) {
         t.fine += static_cast<std::size_t>(letti);
-        if (!sbirciando(t.modo)) t.consumati = t.fine;
     } else {
         t.finita = true;
         t.guasta = letti < 0;
@@ -147,7 +148,7 @@ void riempi(Tampone& t, S& sorgente) {
 // The character at the start of the buffer, reading only as far as deciding
 // it takes; nullopt at the end of the input or on a read error.
 template <SorgenteScelta S>
-std::optional<Carattere> guarda(Tampone& t, S& sorgente) {
+std::optional<Carattere> guarda(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     for (;;) {
         if (t.inizio < t.fine) {
             const Carattere c = decodifica(byteDa(t), t.fine - t.inizio);
@@ -155,7 +156,7 @@ std::optional<Carattere> guarda(Tampone& t, S& sorgente) {
         } else if (t.finita) {
             return std::nullopt;
         }
-        riempi(t, sorgente);
+        riempi(t, sorgente, richiesta);
     }
 }
 
@@ -186,7 +187,7 @@ struct Tratto {
 // The run trattoSenzaSpazi finds and its characters, in one pass over the
 // block where it is printable ASCII, as the words of most text are; the
 // bytes after the last whole chunk one by one, so that a word of ASCII
-// through the whole buffer is one run, which a peek mode consumes at once.
+// through the whole buffer is one run, not a run and characters one by one.
 inline Tratto trattoDiParola(const Tampone& t, std::size_t quanti) {
     const unsigned char* p = byteDa(t);
     const std::size_t visibili = std::min(t.fine - t.inizio, quanti);
@@ -223,8 +224,7 @@ void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
 template <SorgenteScelta S>
 bool lasciaDopo(Tampone& t, S& sorgente, std::size_t fino) {
     if (t.modo == Modo::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
-    if (sbirciando(t.modo)) return consuma(t, sorgente, fino);
-    return true;  // a byte at a time read nothing more; a message is gone whole
+    return true;  // the other ways read nothing more; a message is gone whole
 }
 
 // The word reader over the buffer in blocco.
@@ -257,16 +257,16 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
             presi += static_cast<std::int64_t>(spazi);
             continue;
         }
-        const auto c = guarda(t, sorgente);
+        const auto c = guarda(t, sorgente, {limite - presi, false});
         if (!c || !eSpazio(c->valore)) break;
         prendi(*c);
         ++presi;
     }
     while (presi < limite) {
         // What comes next may start a run, rather than a character taken
-        // alone, which a peek mode would consume alone.
+        // alone.
         if (t.inizio == t.fine && !t.finita) {
-            riempi(t, sorgente);
+            riempi(t, sorgente, {limite - presi, true});
             continue;
         }
         // A run of whole characters is taken at once if it cannot reach the
@@ -281,17 +281,15 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
             // that character is taken next, or the input ends with the run.
             avanza(tratto.byte);
             presi += static_cast<std::int64_t>(tratto.caratteri);
-            if (!tieni(t, sorgente, t.inizio)) break;
             svuota(raccolta, consegna);
             consegna(pezzo);
             continue;
         }
-        const auto c = guarda(t, sorgente);
+        const auto c = guarda(t, sorgente, {limite - presi, true});
         if (!c) break;
         prendi(*c);
         ++presi;
         if (eSpazio(c->valore)) break;
-        if (!tieni(t, sorgente, t.inizio)) break;
         raccogli(raccolta, std::string_view(t.blocco.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
     }
     svuota(raccolta, consegna);
@@ -313,7 +311,10 @@ template <SorgenteScelta S, class Consegna>
 // or the source could not be left just after the word: the pieces handed
 // over are then no word. What it consumes is what a reader of single bytes
 // would (HACKING.md, "How the readers read"), each kind of source read as
-// modoDiLettura chooses; with no memory, into a page on the stack.
+// modoDiLettura chooses. Beside another reader of a pipe or socket, the word
+// is the first one in the bytes this reader read, and past its end it has
+// read at most the rest of one read. With no memory, it reads into a page on
+// the stack.
 template <SorgenteScelta S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
     constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;

@@ -2,13 +2,15 @@
 
 // The word reader's scans of a block: past leading ASCII white space, over
 // printable ASCII, in portable loops the compiler turns into vector code,
-// and to the first white space of any word, by the kernel.
+// past leading white space of any kind, and to the first white space of any
+// word, by the kernel.
 
 #include <algorithm>
 #include <cstddef>
 
 #include "nucleo.hpp"
 #include "spazi.hpp"
+#include "utf8.hpp"
 
 namespace lettrino {
 
@@ -24,6 +26,18 @@ inline std::size_t spaziAscii(const unsigned char* p, std::size_t n) {
         if (altro != 0) break;
     }
     while (i < n && eSpazioAscii(p[i])) ++i;
+    return i;
+}
+
+// How many of the bytes p[0, n) are white space from the start, in whole
+// characters.
+inline std::size_t spaziInTesta(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while ((i += spaziAscii(p + i, n - i)) < n) {
+        const Carattere c = decodifica(p + i, n - i);
+        if (c.tronca || !eSpazio(c.valore)) break;
+        i += c.lunghezza;
+    }
     return i;
 }
 

@@ -6,12 +6,13 @@
 // the others vector by vector in fast runs (corsa), each of which takes for
 // granted that the leads of every vector are told by a few steps: their
 // classes, the rows whose letters are all or none, and windows of the
-// scripts in use. Which steps, and which windows, is the run's mode: the
-// text of one script asks for the same ones vector after vector, so a run
-// needs no branch but the one that ends it, at the first vector whose leads
-// its steps do not all tell. That vector takes the general step
-// (passoGenerale), which tells its leads whatever they are, one at a time if
-// need be, and sets the windows and the mode that would have taken them.
+// scripts in use. Which steps, and which windows, is the run's set-up
+// (Assetto): the text of one script asks for the same ones vector after
+// vector, so a run needs no branch but the one that ends it, at the first
+// vector whose leads its steps do not all tell. That vector takes the
+// general step (passoGenerale), which tells its leads whatever they are, one
+// at a time if need be, and sets the windows and the set-up that would have
+// taken them.
 // Random bytes, whose sequences keep to no window, are counted by blocks
 // instead (contaBlocchiPerTeste), their few well-formed sequences one at a
 // time.
@@ -29,29 +30,54 @@
 namespace lettrino {
 namespace {  // internal linkage: see vettori.hpp
 
-// ---- Modes
+// ---- How a run is set up
+//
+// The steps of a run, each axis ordered so that a step further along takes
+// in those before it: the compiler derives the runs from every combination,
+// and none can name a step without what it builds on. Four-byte leads,
+// which most text lacks, have a branch of their own in every run.
 
-// The steps of a run, as bits. Four-byte leads, which most text lacks, have
-// a branch of their own in every mode.
-constexpr unsigned modoClassiDue = 1;    // two-byte leads by their class
-constexpr unsigned modoFinestraDue = 2;  // and the rest by the window of slots, or with permutaByte by lettereDue
-constexpr unsigned modoClassiTre = 4;    // three-byte leads by their class (classeTre)
-constexpr unsigned modoUniformi = 8;     // those of uniform rows (uniformiTre), which takes in the classes
-constexpr unsigned modoTre = 16;         // the three-byte window, its first region
-constexpr unsigned modoTreB = 32;        // and its second
-constexpr unsigned modoIndiane = 64;     // with permutaByte, E0 A0-BF by indianeTre
-constexpr unsigned modi = 128;
+// Two-byte leads: by their class (classeDue); and the rest by the window of
+// slots, or with permutaByte by lettereDue.
+enum class Due : std::uint8_t { nessuno, classi, finestra };
+// Three-byte leads: by their class (classeTre); or by uniform rows
+// (uniformiTre), which take in the classes.
+enum class Tre : std::uint8_t { nessuno, classi, uniformi };
+// The three-byte window: its first region, or both.
+enum class Regioni : std::uint8_t { nessuna, una, due };
 
-// Those that make sense for V: the window of slots needs the classes, a
-// second region the first, indianeTre permutaByte.
-template <class V>
-constexpr unsigned modoDavvero(unsigned modo) {
-    if (!V::permutaByte) modo &= ~modoIndiane;
-    if ((modo & modoFinestraDue) != 0) modo |= modoClassiDue;
-    if ((modo & modoUniformi) != 0) modo &= ~modoClassiTre;
-    if ((modo & modoTreB) != 0) modo |= modoTre;
-    return modo;
+struct Assetto {
+    Due due = Due::nessuno;
+    Tre tre = Tre::nessuno;
+    Regioni regioni = Regioni::nessuna;
+    bool indiane = false;  // E0 A0-BF by indianeTre, with permutaByte alone
+};
+
+// The steps of both.
+constexpr Assetto unisci(Assetto a, Assetto b) {
+    return {a.due < b.due ? b.due : a.due, a.tre < b.tre ? b.tre : a.tre,
+            a.regioni < b.regioni ? b.regioni : a.regioni, a.indiane || b.indiane};
 }
+
+// The set-ups of V, numbered: the first three axes, and for V with
+// permutaByte indiane.
+template <class V>
+constexpr unsigned assetti = 27 * (V::permutaByte ? 2 : 1);
+
+template <class V>
+constexpr unsigned numero(Assetto a) {
+    return static_cast<unsigned>(a.due) + 3 * static_cast<unsigned>(a.tre) +
+           9 * static_cast<unsigned>(a.regioni) + (V::permutaByte && a.indiane ? 27 : 0);
+}
+
+template <class V>
+constexpr Assetto assettoDi(unsigned k) {
+    return {static_cast<Due>(k % 3), static_cast<Tre>(k / 3 % 3), static_cast<Regioni>(k / 9 % 3), k >= 27};
+}
+
+// Every step: what the general step takes.
+template <class V>
+constexpr Assetto tutti{Due::finestra, Tre::uniformi, Regioni::due, V::permutaByte};
 
 // General steps in a run of blocks past which the text is taken for random
 // bytes, whose sequences keep to no window, and the next run counted by
@@ -74,8 +100,8 @@ struct Contatori {
 
 template <class V>
 struct Stato {
-    unsigned modo = 0;
-    unsigned generali = 0;     // general steps in it
+    Assetto assetto;
+    unsigned generali = 0;     // general steps in this run of blocks
     bool casuale = false;      // whether this run of blocks is taken for random bytes
     FinestraDue<V> due = finestraDue<V>();  // without permutaByte
     Finestra<V> tre;
@@ -110,74 +136,167 @@ struct Prese {
     }
 };
 
-// E2 80 (U+2000-U+203F) starts the general punctuation (dashes, quotes, the
-// joiners of the scripts of South Asia), never a letter: told in every
-// mode, without the third byte.
-constexpr unsigned char testaPunteggiatura = 0xE2;
-constexpr unsigned char secondoPunteggiatura = 0x80;
-static_assert(lettereDiTre(testaPunteggiatura, secondoPunteggiatura) == 0);
+// What the general step learns of a vector, step by step: the set-up that
+// would have told its leads, and the three-byte leads left to the window.
+template <class V>
+struct Richiesta {
+    Assetto assetto;
+    typename V::Confronto lasciate;
+};
 
-// Tells the leads of w that the steps of modo tell, with the windows of
-// stato; in w, loads what they need. Leads that break off before their
-// continuation bytes are malformed, and tell themselves: those of two bytes
-// here, those of more wherever their length is looked at.
-template <class V, unsigned modo>
-[[gnu::always_inline]] inline Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
-    Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
-    if constexpr ((modo & modoClassiDue) != 0) p.aggiungi(classeDue<V>(w.v, w.classi), w.seguiti);
-    if constexpr ((modo & modoFinestraDue) != 0) {
+// ---- The steps
+//
+// Each step in one place: whether a set-up takes it (serve), whether it
+// reads the third bytes (terzi), how it tells the leads of a vector in a
+// run of set-up k (prendi), and, in the general step, which set-up those
+// leads ask for and what it moves to take them (chiedi). The runs and the
+// general step walk the same list, Passi.
+
+// Two-byte leads by their class.
+struct PassoClassiDue {
+    static constexpr bool serve(Assetto a) { return a.due != Due::nessuno; }
+    static constexpr bool terzi = false;
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
+        p.aggiungi(classeDue<V>(w.v, w.classi), w.seguiti);
+    }
+    template <class V>
+    static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
+                       Richiesta<V>& r) {
+        if (V::maschera(V::e(testeDue<V>(w.v, w.classi), w.seguiti)) != 0) {
+            r.assetto = unisci(r.assetto, {.due = Due::classi});
+        }
+    }
+};
+
+// The two-byte leads their class does not tell: by the window of slots, or
+// with permutaByte by lettereDue. Random bytes keep to no window: the slots
+// take the leads the classes leave one at a time.
+struct PassoFinestraDue {
+    static constexpr bool serve(Assetto a) { return a.due == Due::finestra; }
+    static constexpr bool terzi = false;
+    template <class V>
+    [[gnu::always_inline]] static Trovate<V> nellaFinestra(const Vista<V>& w, const Stato<V>& stato) {
+        return inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi,
+                             V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0)));
+    }
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
         if constexpr (V::permutaByte) {
             const auto due = testeDue<V>(w.v, w.classi);
             p.aggiungi({due, V::e(due, lettereDue<V>(w.v, w.secondi))}, w.seguiti);
         } else {
-            const auto due = V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0));
-            p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi, due), w.seguiti);
+            p.aggiungi(nellaFinestra(w, stato), w.seguiti);
         }
     }
-    // Three bytes: the general punctuation in every mode, needing no third byte.
-    p.dentro = V::o(p.dentro, V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura)));
-    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre | modoIndiane)) != 0;
-    if constexpr (tre) {
-        w.terzi = V::carica(q + 2);
-        w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+    template <class V>
+    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Richiesta<V>& r) {
+        const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
+        const Bit senza = V::maschera(V::eNon(due, classeDue<V>(w.v, w.classi).dentro));
+        if (senza == 0) return;
+        r.assetto = unisci(r.assetto, {.due = Due::finestra});
+        if constexpr (!V::permutaByte) {
+            bool nuove = false;
+            for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
+            if (nuove) {
+                costruisci(stato.due);
+                p.aggiungi(nellaFinestra(w, stato), w.seguiti);
+            }
+        }
     }
-    if constexpr ((modo & modoIndiane) != 0 && V::permutaByte) {
-        p.aggiungi(indianeTre<V>(w.v, w.secondi, w.terzi), w.seguitiDue);
+};
+
+// E2 80 (U+2000-U+203F) starts the general punctuation (dashes, quotes, the
+// joiners of the scripts of South Asia), never a letter: told in every
+// set-up, without the third byte.
+struct PassoPunteggiatura {
+    static constexpr unsigned char testa = 0xE2;
+    static constexpr unsigned char secondo = 0x80;
+    static_assert(lettereDiTre(testa, secondo) == 0);
+    static constexpr bool serve(Assetto /*a*/) { return true; }
+    static constexpr bool terzi = false;
+    template <class V>
+    [[gnu::always_inline]] static typename V::Confronto presi(const Vista<V>& w) {
+        return V::e(V::uguale(w.v, testa), V::uguale(w.secondi, secondo));
     }
-    if constexpr ((modo & modoClassiTre) != 0) {
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
+        p.dentro = V::o(p.dentro, presi(w));
+    }
+    template <class V>
+    static void chiedi(const unsigned char* /*q*/, const Vista<V>& /*w*/, Stato<V>& /*stato*/, Prese<V>& /*p*/,
+                       Richiesta<V>& /*r*/) {}
+};
+
+// The whole three-byte leads of w.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto treInteri(const Vista<V>& w) {
+    return V::e(testeTre<V>(w.v, w.classi), w.seguitiDue);
+}
+
+// Three-byte leads by their class.
+struct PassoClassiTre {
+    static constexpr bool serve(Assetto a) { return a.tre == Tre::classi; }
+    static constexpr bool terzi = true;
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
         const auto tutte = classeTre<V>(w.v, w.classi, w.secondi);
         p.aggiungi({tutte, tutte}, w.seguitiDue);
     }
-    if constexpr ((modo & modoUniformi) != 0) {
-        const auto testeTreV = testeTre<V>(w.v, w.classi);
-        p.dentro = V::o(p.dentro, V::eNon(testeTreV, w.seguitiDue));
-        p.aggiungi(uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, testeTreV), w.seguitiDue);
+    template <class V>
+    static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
+                       Richiesta<V>& r) {
+        if (V::maschera(V::e(treInteri(w), classeTre<V>(w.v, w.classi, w.secondi))) != 0) {
+            r.assetto = unisci(r.assetto, {.tre = Tre::classi});
+        }
     }
-    if constexpr ((modo & modoTre) != 0) {
-        p.aggiungi(inFinestra<V, 3, (modo & modoTreB) != 0>(stato.tre, w.v, w.secondi, w.terzi, w.terzi), w.seguitiDue);
-    }
-    return p;
-}
+};
 
-// Tells the four-byte leads of w, which most text lacks: a step of its own,
-// taken where the others leave leads.
-template <class V, unsigned modo>
-[[gnu::always_inline]] inline void prendiQuattro(const unsigned char* q, Vista<V>& w, const Stato<V>& stato,
-                                                 Prese<V>& p) {
-    constexpr bool tre = (modo & (modoClassiTre | modoUniformi | modoTre | modoIndiane)) != 0;
-    if constexpr (!tre) {
-        w.terzi = V::carica(q + 2);
-        w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+// Three-byte leads of uniform rows, and those cut short; the leads they
+// leave go to the window.
+struct PassoUniformiTre {
+    static constexpr bool serve(Assetto a) { return a.tre == Tre::uniformi; }
+    static constexpr bool terzi = true;
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
+        const auto tre = testeTre<V>(w.v, w.classi);
+        p.dentro = V::o(p.dentro, V::eNon(tre, w.seguitiDue));
+        p.aggiungi(uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre), w.seguitiDue);
     }
-    w.quarti = V::carica(q + 3);
-    w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
-    const auto quattro = testeQuattro<V>(w.v, w.classi);
-    p.dentro = V::o(p.dentro, V::eNon(quattro, w.seguitiTre));
-    p.aggiungi(uniformiQuattro<V>(w.v, w.secondi, quattro), w.seguitiTre);
-    p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
-}
+    template <class V>
+    static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
+                       Richiesta<V>& r) {
+        const auto tre = treInteri(w);
+        const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
+        const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
+        if (V::maschera(V::eNon(uniformi, V::o(PassoPunteggiatura::presi(w), classe))) != 0) {
+            r.assetto = unisci(r.assetto, {.tre = Tre::uniformi});
+        }
+        r.lasciate = V::eNon(tre, uniformi);
+    }
+};
 
-// ---- The general step
+// With permutaByte, E0 A0-BF by indianeTre, which takes them from the
+// window.
+struct PassoIndiane {
+    static constexpr bool serve(Assetto a) { return a.indiane; }
+    static constexpr bool terzi = true;
+    template <class V, unsigned>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
+        if constexpr (V::permutaByte) p.aggiungi(indianeTre<V>(w.v, w.secondi, w.terzi), w.seguitiDue);
+    }
+    template <class V>
+    static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
+                       Richiesta<V>& r) {
+        if constexpr (V::permutaByte) {
+            const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
+            if (V::maschera(V::e(r.lasciate, indiane)) != 0) r.assetto = unisci(r.assetto, {.indiane = true});
+            r.lasciate = V::eNon(r.lasciate, indiane);
+        }
+    }
+};
+
+// ---- Windows that move
 
 // The regions of the sequences at the bits of quali in the vector at q: which
 // of the window f's two took some, and the others by how many they take.
@@ -243,14 +362,14 @@ void sposta(Finestra<V>& f, const RegioniChieste& r) {
 }
 
 // Tells the sequences of L bytes lasciate, the leads of w that the window f
-// must take, moving it to them; gives the steps of
-// the mode that they need.
+// must take, moving it to them; gives the regions of the set-up that they
+// need.
 template <class V, int L>
-[[gnu::always_inline]] inline unsigned prendiInFinestra(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
-                                                       Finestra<V>& f, typename V::Confronto lasciate,
-                                                       typename V::Confronto seguiti) {
+[[gnu::always_inline]] inline Regioni prendiInFinestra(const unsigned char* q, const Vista<V>& w, Prese<V>& p,
+                                                      Finestra<V>& f, typename V::Confronto lasciate,
+                                                      typename V::Confronto seguiti) {
     const Bit quali = V::maschera(lasciate);
-    if (quali == 0) return 0;
+    if (quali == 0) return Regioni::nessuna;
     RegioniChieste r = regioniChieste<V, L>(q, quali, f, w);
     if (r.diverse != 0) {
         const Finestra<V> prima = f;
@@ -260,9 +379,99 @@ template <class V, int L>
             r = regioniChieste<V, L>(q, quali, f, w);
         }
     }
-    if constexpr (L == 4) return 0;  // four-byte leads have a branch in every mode
-    return (r.a ? modoTre : 0) | (r.b ? modoTreB : 0);
+    return r.b ? Regioni::due : r.a ? Regioni::una : Regioni::nessuna;
 }
+
+// The three-byte leads that the uniform rows and indianeTre leave, by the
+// window of one region or two.
+struct PassoFinestraTre {
+    static constexpr bool serve(Assetto a) { return a.regioni != Regioni::nessuna; }
+    static constexpr bool terzi = true;
+    template <class V, unsigned k>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
+        constexpr bool dueRegioni = assettoDi<V>(k).regioni == Regioni::due;
+        p.aggiungi(inFinestra<V, 3, dueRegioni>(stato.tre, w.v, w.secondi, w.terzi, w.terzi), w.seguitiDue);
+    }
+    template <class V>
+    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Richiesta<V>& r) {
+        r.assetto = unisci(r.assetto, {.regioni = prendiInFinestra<V, 3>(q, w, p, stato.tre, r.lasciate, w.seguitiDue)});
+    }
+};
+
+// Four-byte leads, which most text lacks: the branch of every run, taken
+// where the other steps leave leads.
+struct PassoQuattro {
+    template <class V>
+    [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
+        const auto quattro = testeQuattro<V>(w.v, w.classi);
+        p.dentro = V::o(p.dentro, V::eNon(quattro, w.seguitiTre));
+        p.aggiungi(uniformiQuattro<V>(w.v, w.secondi, quattro), w.seguitiTre);
+        p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
+    }
+    template <class V>
+    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p,
+                       Richiesta<V>& /*r*/) {
+        const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
+        if (V::maschera(quattro) == 0) return;
+        const auto uniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
+        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, uniformi), w.seguitiTre);
+    }
+};
+
+// A step P in the run of set-up k, if the set-up takes it.
+template <class P, class V, unsigned k>
+[[gnu::always_inline]] inline void prendiSe(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
+    if constexpr (P::serve(assettoDi<V>(k))) P::template prendi<V, k>(w, stato, p);
+}
+
+// The steps of the runs, in the order the general step asks them: the
+// window takes the three-byte leads the others leave.
+template <class... P>
+struct Passi {
+    static constexpr bool terzi(Assetto a) { return ((P::terzi && P::serve(a)) || ...); }
+
+    // Tells the leads of w that the steps of set-up k tell, with the windows
+    // of stato; in w, loads what they need. Leads that break off before
+    // their continuation bytes are malformed, and tell themselves: those of
+    // two bytes here, those of more wherever their length is looked at.
+    template <class V, unsigned k>
+    [[gnu::always_inline]] static Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
+        Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
+        if constexpr (terzi(assettoDi<V>(k))) {
+            w.terzi = V::carica(q + 2);
+            w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+        }
+        (prendiSe<P, V, k>(w, stato, p), ...);
+        return p;
+    }
+
+    // The set-up w asks for, the windows moved to what it met.
+    template <class V>
+    static Assetto chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p) {
+        Richiesta<V> r{{}, V::nessuno()};
+        (P::template chiedi<V>(q, w, stato, p, r), ...);
+        PassoQuattro::chiedi<V>(q, w, stato, p, r);
+        return r.assetto;
+    }
+
+    // The four-byte leads of w, with what the steps of set-up k did not load.
+    template <class V, unsigned k>
+    [[gnu::always_inline]] static void prendiQuattro(const unsigned char* q, Vista<V>& w, const Stato<V>& stato,
+                                                     Prese<V>& p) {
+        if constexpr (!terzi(assettoDi<V>(k))) {
+            w.terzi = V::carica(q + 2);
+            w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
+        }
+        w.quarti = V::carica(q + 3);
+        w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
+        PassoQuattro::prendi<V>(w, stato, p);
+    }
+};
+
+using PassiDelleCorse = Passi<PassoClassiDue, PassoFinestraDue, PassoPunteggiatura, PassoClassiTre,
+                              PassoUniformiTre, PassoIndiane, PassoFinestraTre>;
+
+// ---- The general step
 
 // The leads of w that every step tells, with the windows as they stand.
 // The general step's parts are functions of their own and may be inlined:
@@ -271,42 +480,15 @@ template <class V, int L>
 // their vectors, as a thread may have a stack of 32 KiB.
 template <class V>
 Prese<V> preseDaTutti(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
-    constexpr unsigned tutti = modoClassiDue | modoFinestraDue | modoUniformi | modoTre | modoTreB |
-                               (V::permutaByte ? modoIndiane : 0);
-    Prese<V> p = prendi<V, modoDavvero<V>(tutti)>(q, w, stato);
-    prendiQuattro<V, modoDavvero<V>(tutti)>(q, w, stato, p);
+    constexpr unsigned k = numero<V>(tutti<V>);
+    Prese<V> p = PassiDelleCorse::prendi<V, k>(q, w, stato);
+    PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, p);
     return p;
-}
-
-// The sequences of three and four bytes of w: the steps of the mode they
-// need, and the windows moved to those no step tells.
-template <class V>
-unsigned modoTreEQuattro(const unsigned char* q, const Vista<V>& w, Prese<V>& p, Stato<V>& stato) {
-    unsigned modo = 0;
-    const auto tre = V::e(testeTre<V>(w.v, w.classi), w.seguitiDue);
-    const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
-    if (V::maschera(V::e(tre, classe)) != 0) modo |= modoClassiTre;
-    const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
-    const auto punteggiatura = V::e(V::uguale(w.v, testaPunteggiatura), V::uguale(w.secondi, secondoPunteggiatura));
-    if (V::maschera(V::eNon(uniformi, V::o(punteggiatura, classe))) != 0) modo |= modoUniformi;
-    auto lasciate = V::eNon(tre, uniformi);
-    if constexpr (V::permutaByte) {
-        const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
-        if (V::maschera(V::e(lasciate, indiane)) != 0) modo |= modoIndiane;
-        lasciate = V::eNon(lasciate, indiane);
-    }
-    modo |= prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue);
-    const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
-    if (V::maschera(quattro) != 0) {
-        const auto quattroUniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
-        prendiInFinestra<V, 4>(q, w, p, stato.quattro, V::eNon(quattro, quattroUniformi), w.seguitiTre);
-    }
-    return modo;
 }
 
 // The consonants beyond ASCII that start in the vector at q, whatever they
 // are; moves the windows to what it met, and adds the steps it needed to the
-// mode.
+// set-up.
 template <class V>
 [[gnu::noinline]] std::int64_t passoGenerale(const unsigned char* q, Stato<V>& stato) {
     ++stato.generali;
@@ -323,31 +505,7 @@ template <class V>
     w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
     w.seguitiTre = V::e(w.seguitiDue, V::continuazioni(w.quarti));
     Prese<V> p = preseDaTutti<V>(q, w, stato);
-    unsigned modo = 0;
-    // Two bytes: slots for those their class does not tell.
-    const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
-    if (V::maschera(due) != 0) modo |= modoClassiDue;
-    const Bit senza = V::maschera(V::eNon(due, classeDue<V>(w.v, w.classi).dentro));
-    // Random bytes keep to no window: the leads the classes leave go one at a time.
-    if constexpr (V::permutaByte) {
-        if (senza != 0) modo |= modoFinestraDue;
-    } else {
-        if (senza != 0) {
-            modo |= modoFinestraDue;
-            bool nuove = false;
-            for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
-            if (nuove) {
-                costruisci(stato.due);
-                p.aggiungi(inFinestraDue(stato.due, w.v, V::nibbleBasso(w.v), w.secondi,
-                                         V::ugualiSotto(w.v, 0xE0, V::ripeti(0xC0))),
-                           w.seguiti);
-            }
-        }
-    }
-    // Three bytes: their classes, uniform rows beyond the classes and the
-    // punctuation that every mode tells, and the window; four bytes.
-    modo |= modoTreEQuattro<V>(q, w, p, stato);
-    stato.modo |= modo;
+    stato.assetto = unisci(stato.assetto, PassiDelleCorse::chiedi<V>(q, w, stato, p));
     stato.casuale = stato.casuale || stato.generali > sogliaCasuale;
     // Beyond two regions of a length in one vector: one at a time.
     std::int64_t consonanti = quantiBit(Bit{V::maschera(p.lettere)});
@@ -374,10 +532,10 @@ struct Misti {
 };
 
 // Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
-// alone or an ASCII block, or the first vector whose leads the steps of modo
-// do not all tell (with ferma, the first that is not ASCII); its ASCII is
-// counted, the rest is the general step's.
-template <class V, unsigned modo, bool ferma = false>
+// alone or an ASCII block, or the first vector whose leads the steps of
+// set-up k do not all tell (with ferma, the first that is not ASCII); its
+// ASCII is counted, the rest is the general step's.
+template <class V, unsigned k, bool ferma = false>
 [[gnu::noinline]] Misti<V> corsa(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                  const Stato<V>& stato) {
     auto vocali = conta.vocali;  // locals: see contaAscii
@@ -398,9 +556,9 @@ template <class V, unsigned modo, bool ferma = false>
         w.secondi = V::carica(q + 1);
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
-        Prese<V> prese = prendi<V, modo>(q, w, stato);
+        Prese<V> prese = PassiDelleCorse::prendi<V, k>(q, w, stato);
         if (!V::dentro(w.teste, prese.dentro)) {
-            prendiQuattro<V, modo>(q, w, stato, prese);
+            PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
             if (!V::dentro(w.teste, prese.dentro)) {
                 return {{vocali, lettere, altre}, i, true};
             }
@@ -410,14 +568,14 @@ template <class V, unsigned modo, bool ferma = false>
     return {{vocali, lettere, altre}, i, false};
 }
 
-template <class V, unsigned... m>
-constexpr auto calcolaCorse(std::integer_sequence<unsigned, m...>) {
+template <class V, unsigned... k>
+constexpr auto calcolaCorse(std::integer_sequence<unsigned, k...>) {
     using Corsa = Misti<V> (*)(const unsigned char*, std::size_t, std::size_t, Contatori<V>, const Stato<V>&);
-    return Tavola<Corsa, sizeof...(m)>{{corsa<V, modoDavvero<V>(m)>...}};
+    return Tavola<Corsa, sizeof...(k)>{{corsa<V, k>...}};
 }
-// The run of each mode.
+// The run of each set-up.
 template <class V>
-constexpr auto corsePerModo = calcolaCorse<V>(std::make_integer_sequence<unsigned, modi>{});
+constexpr auto corsePerAssetto = calcolaCorse<V>(std::make_integer_sequence<unsigned, assetti<V>>{});
 
 // ---- The blocks
 
@@ -464,9 +622,9 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             i = fine;
             continue;
         }
-        // The mode learnt again in each run of blocks, lest a step no longer
-        // needed linger.
-        stato.modo = 0;
+        // The set-up learnt again in each run of blocks, lest a step no
+        // longer needed linger.
+        stato.assetto = {};
         stato.generali = 0;
         while (i < fine) {
             // Counters in and out by value: with their address taken, the loops would keep them in memory.
@@ -475,7 +633,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
             i = ascii.fine;
             if (i == fine) break;
             const Misti<V> misti = senzaCorse ? corsa<V, 0, true>(p, i, fine, c, stato)
-                                              : corsePerModo<V>[stato.modo](p, i, fine, c, stato);
+                                              : corsePerAssetto<V>[numero<V>(stato.assetto)](p, i, fine, c, stato);
             c = misti.conta;
             i = misti.fine;
             if (misti.fermata) {

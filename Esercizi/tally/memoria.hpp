@@ -53,6 +53,16 @@ struct Blocco {
     std::size_t capacita = 0;
 };
 
+// A buffer of n bytes from memoria; with no bytes if there is no memory.
+inline Blocco nuovoBlocco(std::size_t n, Memoria memoria) noexcept {
+    Blocco blocco{memoria(n), nullptr, 0};
+    if (blocco.proprie) {
+        blocco.dati = blocco.proprie.get();
+        blocco.capacita = n;
+    }
+    return blocco;
+}
+
 // Gives blocco room for at least capacita bytes, in whole pages, with its
 // bytes [da, a) where they were; false, and blocco as it was, if there is
 // no memory for that.
