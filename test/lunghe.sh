@@ -3,19 +3,10 @@
 # files that cannot be read among others, a list that cannot be written.
 # Usage: lunghe.sh LETTRINO_LUNGHE
 set -eu
-lunghe=$1
+programma=$1
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
-fallimenti=0
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
-esito() {  # esito COMMAND: "STATUS|OUTPUT|ERRORS" of the command, lettrino-lunghe being $1
-    stato=0
-    sh -c "$1" sh "$lunghe" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
-    printf '%s|%s|%s' "$stato" "$(cat "$lavoro/uscita")" "$(cat "$lavoro/errore")"
-}
+. "$(dirname "$0")/casi.sh"
 printf 'corta\n' >"$lavoro/corta"
 head -c 65536 /dev/zero | tr '\0' x >"$lavoro/lunga"
 cd "$lavoro"
@@ -57,5 +48,4 @@ case $(esito '"$1" lunga >/dev/full') in
     *) sbaglia "a full standard output: $(esito '"$1" lunga >/dev/full')" ;;
 esac
 
-[ "$fallimenti" -eq 0 ] || exit 1
-echo "all cases passed"
+finisci "all cases passed"

@@ -9,12 +9,7 @@ somma=$2
 shift 2
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
-fallimenti=0
-
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
+. "$(dirname "$0")/casi.sh"
 
 # The texts split into pieces of a few lines, one count per piece: added up,
 # the reports give the count of the whole. One text without a final line feed
@@ -140,5 +135,4 @@ printf 'Vocali: 3 \r\nConsonanti: 1\r\n' | "$somma" >/dev/null 2>"$lavoro/errore
 [ "$stato" -eq 1 ] && grep -q '^lettrino-somma: line 1: .*carriage return' "$lavoro/errore" ||
     sbaglia "CR LF: exit $stato, $(cat "$lavoro/errore")"
 
-[ "$fallimenti" -eq 0 ] || exit 1
-echo "all cases passed"
+finisci "all cases passed"
