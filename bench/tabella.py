@@ -49,6 +49,7 @@ class Banco:
     avx2: str  # the build capped at AVX2, and today's; empty where there is none
     oggi_avx2: str
     cartella: str
+    due: str = ""  # the CPUs of the two-core rows; the two lowest allowed if empty
     misure: dict = dataclasses.field(default_factory=dict)
     carico: tuple = dataclasses.field(default_factory=os.getloadavg)  # the machine's, when the timing starts
     righe: list = dataclasses.field(default_factory=list)
@@ -266,9 +267,10 @@ def memoria(banco, caso, corpus):
                         giudizio(nuovo, KIB_OBIETTIVO, KIB_LIMITE), f"{oggi} KiB"])
 
 
-def dueCpu():
-    """The two lowest CPUs allowed, as `taskset -c` takes them: 0,1 on a machine of their own."""
-    return ",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2])
+def dueCpu(banco):
+    """The CPUs of the two-core rows, as `taskset -c` takes them: by default the two lowest allowed, 0,1 on a machine
+    of its own."""
+    return banco.due or ",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2])
 
 
 def tubo(banco, caso, corpus):
@@ -279,7 +281,7 @@ def tubo(banco, caso, corpus):
     nuovo = os.path.join(banco.nuovo, "lettrino-spazi")
     oggi = os.path.join(banco.oggi, "lettrino-spazi")
     tubi = [f"cat {f} | wc -l", f"cat {f} | {nuovo}", f"cat {f} | {oggi}"]
-    due = dueCpu()
+    due = dueCpu(banco)
     for cpu, obiettivo, limite in ((None, 0.8, 1.0), (due, 0.9, 1.1)):
         comandi = tubi if cpu is None else [f"taskset -c {cpu} sh -c {shlex.quote(c)}" for c in tubi]
         wc, t_nuovo, t_oggi = tempi(banco, comandi)
@@ -500,12 +502,12 @@ def main():
     p.add_argument("--solo-tubi", action="store_true", help="only the rows of a pipe from cat, and no kernels alone")
     for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi", "micro"):
         p.add_argument("--" + nome, required=True)
-    for nome in ("avx2", "oggi-avx2", "nuclei", "nuclei-portabile", "nuclei-avx2", "nuclei-oggi"):
+    for nome in ("avx2", "oggi-avx2", "nuclei", "nuclei-portabile", "nuclei-avx2", "nuclei-oggi", "due"):
         p.add_argument("--" + nome, default="")
     a = p.parse_args()
     with tempfile.TemporaryDirectory() as cartella:
         banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, a.avx2,
-                      a.oggi_avx2, cartella)
+                      a.oggi_avx2, cartella, a.due)
         if a.solo_tubi:
             tubi(banco)
             velocita = {}

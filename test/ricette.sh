@@ -111,10 +111,11 @@ if [ "$parte" = locali ]; then
     { printf 'tre\n\n'; head -c 65536 /dev/zero | tr '\0' z; } >"$lavoro/lunghe/testi/sotto/in fondo"
     stato=0
     ricetta "$lavoro/lunghe" "$lunghe" | sort >"$lavoro/elenco" || stato=$?
-    printf '%s\n' 'testi/a:2: 70000 bytes' 'testi/sotto/in fondo:3: 65536 bytes' >"$lavoro/atteso"
+    printf '%s\n' 'testi/a:2: 70000 bytes' "'testi/sotto/in fondo':3: 65536 bytes" | sort >"$lavoro/atteso"
     cmp -s "$lavoro/elenco" "$lavoro/atteso" || sbaglia "long lines: $(cat "$lavoro/elenco")"
     (cd "$lavoro/lunghe" && lettrino-lunghe testi/a >/dev/null) && sbaglia "long lines: exit 0"
     while IFS=: read -r nome riga resto; do
+        eval "nome=$nome"  # a name with a space comes quoted for the shell
         [ "$(head -n $((riga - 1)) "$lavoro/lunghe/$nome" | lettrino-spazi)" = \
             "$(lettrino-spazi <"$lavoro/lunghe/$nome")" ] || sbaglia "lettrino-spazi does not stop at $nome:$riga"
     done <"$lavoro/elenco"
