@@ -32,6 +32,26 @@ for guasto in manca . ; do
         *) sbaglia "$guasto: $risposta" ;;
     esac
 done
+# - is standard input, -- ends the options, and a name that holds a line
+# feed is quoted so that it cannot make a line of its own.
+[ "$(esito '"$1" corta - <lunga')" = '1|(standard input):1: 65536 bytes|' ] || sbaglia "-: $(esito '"$1" - <lunga')"
+cp lunga ./--help
+[ "$(esito '"$1" -- --help')" = '1|--help:1: 65536 bytes|' ] || sbaglia "--: $(esito '"$1" -- --help')"
+cp lunga "$(printf 'a\nb')"
+[ "$(esito '"$1" "$(printf "a\\nb")"')" = "1|'a'\$'\\n''b':1: 65536 bytes|" ] ||
+    sbaglia "a line feed in a name: $(esito '"$1" "$(printf "a\\nb")"')"
+case $(esito '"$1" --help lunga') in
+    "0|Usage: lettrino-lunghe "*) ;;
+    *) sbaglia "--help: $(esito '"$1" --help')" ;;
+esac
+case $(esito '"$1" --version') in
+    "0|lettrino-lunghe (lettrino) "[0-9]*"|") ;;
+    *) sbaglia "--version: $(esito '"$1" --version')" ;;
+esac
+case $(esito '"$1" -x lunga') in
+    "2||lettrino-lunghe: unknown option -x"*) ;;
+    *) sbaglia "an unknown option: $(esito '"$1" -x lunga')" ;;
+esac
 case $(esito '"$1" lunga >/dev/full') in
     "2||lettrino-lunghe: standard output: "*) ;;
     *) sbaglia "a full standard output: $(esito '"$1" lunga >/dev/full')" ;;

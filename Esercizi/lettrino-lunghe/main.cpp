@@ -10,16 +10,35 @@
 #include <string>
 #include <string_view>
 
+#include "argomenti.hpp"
 #include "flusso.hpp"
 #include "lunghe.hpp"
 #include "memoria.hpp"
 #include "messaggi.hpp"
+#include "nome.hpp"
 
 namespace {
 
 // Exit statuses, as the manual page gives them.
 constexpr int trovate = 1;
 constexpr int guasto = 2;
+
+constexpr std::string_view aiuto =
+    "Usage: lettrino-lunghe [FILE]...\n"
+    "List the lines of each FILE that would stop lettrino-spazi, being 65,536 bytes\n"
+    "or longer, as FILE:LINE: N bytes. With no FILE, or when FILE is -, read\n"
+    "standard input. A name that could break the line is quoted for the shell.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status is 0 if no line is that long, 1 if one is, and 2 if a file could\n"
+    "not be read or the list written. See lettrino-lunghe(1).\n";
+
+constexpr std::string_view versione = "lettrino-lunghe (lettrino) " LETTRINO_VERSIONE "\n";
+
+// What standard input is called in the list and in messages.
+constexpr std::string_view ingressoStandard = "(standard input)";
 
 void avvisa(std::string_view nome, std::string_view cosa) {
     std::string riga = "lettrino-lunghe: ";
@@ -82,23 +101,45 @@ void esamina(Esame& esame, lettrino::Descrittore ingresso, std::string_view nome
     }
 }
 
-void esaminaFile(Esame& esame, const char* percorso) {
-    const int numero = open(percorso, O_RDONLY | O_CLOEXEC);
+// An operand: a file, or standard input for -.
+void esaminaOperando(Esame& esame, std::string_view operando) {
+    if (operando == "-") {
+        esamina(esame, {STDIN_FILENO}, ingressoStandard);
+        return;
+    }
+    const std::string nome = lettrino::quotaNome(operando);
+    const int numero = open(std::string(operando).c_str(), O_RDONLY | O_CLOEXEC);
     if (numero < 0) {
-        avvisa(percorso, "cannot open");
+        avvisa(nome, "cannot open");
         esame.guasti = true;
         return;
     }
-    esamina(esame, {numero}, percorso);
+    esamina(esame, {numero}, nome);
     close(numero);
+}
+
+// Writes text to standard output: the status of --help and --version.
+int scrivi(std::string_view testo) {
+    if (lettrino::scriviTutto({STDOUT_FILENO}, testo)) return 0;
+    avvisa("standard output", "cannot write");
+    return guasto;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const lettrino::Argomenti argomenti = lettrino::leggiArgomenti(argc, argv);
+    if (!argomenti.sbaglio.empty()) {
+        const std::string riga =
+            "lettrino-lunghe: unknown option " + argomenti.sbaglio + "\nTry 'lettrino-lunghe --help'.\n";
+        lettrino::scriviTutto({STDERR_FILENO}, riga);
+        return guasto;
+    }
+    if (argomenti.aiuto) return scrivi(aiuto);
+    if (argomenti.versione) return scrivi(versione);
     Esame esame;
-    if (argc < 2) esamina(esame, {STDIN_FILENO}, "(standard input)");
-    for (int i = 1; i < argc; ++i) esaminaFile(esame, argv[i]);
+    if (argomenti.operandi.empty()) esamina(esame, {STDIN_FILENO}, ingressoStandard);
+    for (const std::string_view operando : argomenti.operandi) esaminaOperando(esame, operando);
     if (esame.guasti) return guasto;
     return esame.lunghe ? trovate : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "flusso.hpp"
 #include "memoria.hpp"
+#include "messaggi.hpp"
 #include "nucleo.hpp"
 #include "scansione.hpp"
 #include "spazi.hpp"
@@ -89,24 +90,6 @@ inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richie
     return std::max<std::size_t>(quanti, 1);
 }
 
-// The next message, whole: the buffer grows for one longer than its room,
-// and with no memory for that the read takes what fits, the rest lost.
-template <SorgenteScelta S>
-ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
-    for (;;) {
-        const std::size_t stanza = t.blocco.capacita - t.fine;
-        const ssize_t lunghezza =
-            riprovando(sorgente, [&] { return misuraMessaggio(sorgente, t.blocco.dati + t.fine, stanza); });
-        if (lunghezza < 0) return -1;
-        const auto serve = static_cast<std::size_t>(lunghezza);
-        if (serve <= stanza ||
-            !allarga(t.blocco, std::max(t.fine + serve, 2 * t.blocco.capacita), t.inizio, t.fine, t.memoria)) {
-            break;
-        }
-    }
-    return leggiRiprovando(sorgente, t.blocco.dati + t.fine, t.blocco.capacita - t.fine);
-}
-
 // One read at the end of the buffer, as the mode reads. A peek mode peeks
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
@@ -119,7 +102,7 @@ template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     char* const dove = t.blocco.dati + t.fine;
     const std::size_t stanza = t.blocco.capacita - t.fine;
-    if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
+    if (t.modo == Modo::aMessaggi) return leggiMessaggio(sorgente, t.blocco, t.inizio, t.fine, t.memoria);
     if (sbirciando(t.modo) && t.mostrati == 0) {
         const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
         if (visti > 0) {
@@ -319,20 +302,14 @@ template <SorgenteScelta S, class Consegna>
 }  // namespace dettaglio
 
 // Reads the first white-space-delimited word of the source and hands it to
-// consegna in order, in pieces of whole characters, so that a word of any
-// length needs no memory beyond the reader's buffer. False if a read failed
-// or the source could not be left just after the word: the pieces already
-// handed over are then no word, and the caller drops them. Nothing after
-// the character that ends the word is consumed, but the rest of a message
-// that holds it: a regular file that can seek is read in blocks and given
-// back what was read too far; a pipe (on Linux) and a stream socket are
-// read a byte at a time for their first confini.byteSingoli bytes, then
-// peeked at and read as far as the word goes; sockets of messages and pipes
-// of packets are read a whole message at a time; anything else a byte at a
-// time. Beside another reader of a pipe or socket, the word is the first
-// one in the bytes this reader read, and past its end it has read at most
-// the rest of one read. With no memory for its buffer it reads into a page
-// on the stack.
+// consegna in order, in pieces of whole characters. False if a read failed
+// or the source could not be left just after the word: the pieces handed
+// over are then no word. What it consumes is what a reader of single bytes
+// would (HACKING.md, "How the readers read"), each kind of source read as
+// modoDiLettura chooses; beside another reader of a pipe or socket, the word
+// is the first one in the bytes this reader read, and past its end it has
+// read at most the rest of one read. With no memory, into a page on the
+// stack.
 template <SorgenteScelta S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
     constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;
