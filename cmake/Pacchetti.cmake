@@ -46,6 +46,13 @@ else()
     install(FILES ${lettrino_pagine} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+# cmake --build BUILD_DIR --target uninstall removes what the last install
+# from that tree wrote, wherever its prefix.
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -Dmanifesto=${PROJECT_BINARY_DIR}/install_manifest.txt
+        -Dcartella=${CMAKE_INSTALL_DOCDIR} -P ${PROJECT_SOURCE_DIR}/cmake/Disinstalla.cmake
+    VERBATIM)
+
 # The machine-readable copyright file holds the licence too; README is a
 # short document for users (the project's README.md is for its readers).
 install(FILES packaging/copyright packaging/README DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -55,11 +62,13 @@ file(STRINGS packaging/changelog voce LIMIT_COUNT 1)
 if(NOT voce MATCHES "^lettrino \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "packaging/changelog begins with '${voce}', not with version ${PROJECT_VERSION}")
 endif()
-# So do the manual pages' footers.
+# So do the manual pages' footers, where groff writes them (mandoc writes
+# the system's name).
 foreach(pagina IN LISTS lettrino_pagine)
-    file(STRINGS man/${pagina}.1 sistema REGEX "^\\.Os" LIMIT_COUNT 1)
-    if(NOT sistema STREQUAL ".Os lettrino ${PROJECT_VERSION}")
-        message(FATAL_ERROR "man/${pagina}.1 has '${sistema}', not '.Os lettrino ${PROJECT_VERSION}'")
+    file(STRINGS man/${pagina}.1 sistema REGEX "^\\.ds doc-default-operating-system " LIMIT_COUNT 1)
+    if(NOT sistema STREQUAL ".ds doc-default-operating-system lettrino\\~${PROJECT_VERSION}")
+        message(FATAL_ERROR "man/${pagina}.1 has '${sistema}', not "
+            "'.ds doc-default-operating-system lettrino\\~${PROJECT_VERSION}'")
     endif()
 endforeach()
 

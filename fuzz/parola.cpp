@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         const auto atteso = modello::parola(visti.byte, visti.byte.size(), confini.caratteri);
         if (!letta || parola != atteso.parola) std::abort();
     }
-    if (lettrino::sbirciando(prima.modo) && prima.guasto >= prima.testo.size()) {
+    if (lettrino::sbirciando(prima.accesso) && prima.guasto >= prima.testo.size()) {
         // Interrupted reads and reads with nothing yet are tried again, and
         // the end of the input, however soon another reader brings it, is
         // no failure.

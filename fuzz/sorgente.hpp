@@ -38,7 +38,8 @@ inline std::uint8_t impostazione(const std::uint8_t* dati, std::size_t n, std::s
 //   3, 4   the byte reads fail from, scaled to the text
 //   5      the word reader's limit (*limite)
 //   6-13   the sizes of eight reads in turn
-//   14, 15 the word reader's bytes read singly, and the memory there is
+//   14, 15 the word reader's bytes read singly (the pipe reader's buffers
+//          and CPUs to the line reader's target), and the memory there is
 //          (for the targets to read)
 //   16, 17 which of every eight reads another reader takes bytes before,
 //          and how many
@@ -47,14 +48,14 @@ inline Copione sorgenteDa(const std::uint8_t* dati, std::size_t n, std::size_t m
     std::array<std::uint8_t, impostazioni> scelte{};
     const std::size_t lette = std::min(n, scelte.size());
     std::memcpy(scelte.data(), dati, lette);
-    constexpr lettrino::Modo altri[] = {lettrino::Modo::aByte, lettrino::Modo::sbirciandoTubo,
-                                        lettrino::Modo::sbirciandoPresa, lettrino::Modo::aMessaggi};
-    s.modo = (scelte[0] & 1U) != 0 ? lettrino::Modo::aBlocchi : altri[(scelte[0] >> 2) & 3U];
+    constexpr lettrino::Accesso altri[] = {lettrino::Accesso::aByte, lettrino::Accesso::sbirciandoTubo,
+                                           lettrino::Accesso::sbirciandoPresa, lettrino::Accesso::aMessaggi};
+    s.accesso = (scelte[0] & 1U) != 0 ? lettrino::Accesso::aBlocchi : altri[(scelte[0] >> 2) & 3U];
     const unsigned misura = scelte[0] >> 4;
-    if (s.modo == lettrino::Modo::aMessaggi || (s.modo == lettrino::Modo::sbirciandoTubo && misura > 0)) {
+    if (s.accesso == lettrino::Accesso::aMessaggi || (s.accesso == lettrino::Accesso::sbirciandoTubo && misura > 0)) {
         // A pipe of packets is read as messages; the largest size makes
         // messages longer than the readers' first buffers.
-        s.modo = lettrino::Modo::aMessaggi;
+        s.accesso = lettrino::Accesso::aMessaggi;
         s.messaggio = misura == 15 ? std::size_t{1} << 17 : std::size_t{1} << (misura > 0 ? misura - 1 : 14);
     }
     s.ciclo = 8;

@@ -35,7 +35,7 @@ struct Copione {
     // that errori fails is never followed by another.
     std::size_t ciclo = 0;
     std::size_t guasto = std::numeric_limits<std::size_t>::max();  // reads fail with EIO from this byte on
-    lettrino::Modo modo = lettrino::Modo::aByte;
+    lettrino::Accesso accesso = lettrino::Accesso::aByte;
     // Messages of this many bytes, if not 0: a read or peek takes at most the
     // rest of one, whatever the sizes above say, and a read that takes only
     // part of one loses the rest of it.
@@ -52,6 +52,7 @@ struct Copione {
     std::size_t disallineate = 0;              // block reads at a place or of a size O_DIRECT would refuse
     std::string consumati{};                   // the bytes the reads took, in order
     std::size_t ultimaLettura = 0;             // where in consumati the last read that took any began
+    std::size_t allargamenti = 0;              // calls of allargaTubo
     bool appenaFallita = false;
 };
 
@@ -99,7 +100,7 @@ inline void chiede(Copione& c, std::size_t quanti) {
 }  // namespace dettaglioCopione
 
 inline ssize_t leggi(Copione& c, char* dove, std::size_t quanti) {
-    if ((c.modo == lettrino::Modo::aBlocchi || c.modo == lettrino::Modo::aMessaggi) &&
+    if ((c.accesso == lettrino::Accesso::aBlocchi || c.accesso == lettrino::Accesso::aMessaggi) &&
         (reinterpret_cast<std::uintptr_t>(dove) % lettrino::pagina != 0 || quanti % lettrino::pagina != 0)) {
         ++c.disallineate;
     }
@@ -115,8 +116,8 @@ inline ssize_t leggi(Copione& c, char* dove, std::size_t quanti) {
     return n;
 }
 
-inline ssize_t sbircia(Copione& c, lettrino::Modo modo, char* dove, std::size_t quanti) {
-    if (!lettrino::sbirciando(c.modo) || modo != c.modo) throw std::logic_error("a peek the source cannot do");
+inline ssize_t sbircia(Copione& c, lettrino::Accesso accesso, char* dove, std::size_t quanti) {
+    if (!lettrino::sbirciando(c.accesso) || accesso != c.accesso) throw std::logic_error("a peek the source cannot do");
     dettaglioCopione::chiede(c, quanti);
     const ssize_t n = dettaglioCopione::prossimi(c, quanti);
     if (n > 0) std::memcpy(dove, c.testo.data() + c.posizione, static_cast<std::size_t>(n));
@@ -124,7 +125,7 @@ inline ssize_t sbircia(Copione& c, lettrino::Modo modo, char* dove, std::size_t 
 }
 
 inline ssize_t misuraMessaggio(Copione& c, char* dove, std::size_t quanti) {
-    if (c.modo != lettrino::Modo::aMessaggi) throw std::logic_error("a message the source does not have");
+    if (c.accesso != lettrino::Accesso::aMessaggi) throw std::logic_error("a message the source does not have");
     const ssize_t n = dettaglioCopione::prossimi(c, std::numeric_limits<std::size_t>::max());
     if (n < 0) return n;
     const auto lunghezza = static_cast<std::size_t>(n);
@@ -137,10 +138,12 @@ inline bool attendi(Copione& c) {
     return !c.bloccante;
 }
 
-inline lettrino::Modo modoDiLettura(Copione& c) { return c.modo; }
+inline lettrino::Accesso accessoAdatto(Copione& c) { return c.accesso; }
+
+inline void allargaTubo(Copione& c) { ++c.allargamenti; }
 
 inline bool riavvolgi(Copione& c, std::size_t quanti) {
-    if (c.modo != lettrino::Modo::aBlocchi || quanti > c.posizione || quanti > c.consumati.size())
+    if (c.accesso != lettrino::Accesso::aBlocchi || quanti > c.posizione || quanti > c.consumati.size())
         throw std::logic_error("a rewind the source cannot do");
     if (c.riavvolgiFallisce && quanti > 0) return false;
     c.posizione -= quanti;

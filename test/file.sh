@@ -7,20 +7,12 @@
 # page's.
 # Usage: file.sh LETTRINO_FILE LETTRINO_SPAZI
 set -eu
+programma=$1
 lf=$1
 spazi=$2
 lavoro=$(mktemp -d)
 trap 'chmod -R u+rwx "$lavoro"; rm -rf "$lavoro"' EXIT
-fallimenti=0
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
-esito() {  # esito COMMAND: "STATUS|OUTPUT|ERRORS" of the command, lettrino-file being $1
-    stato=0
-    sh -c "$1" sh "$lf" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
-    printf '%s|%s|%s' "$stato" "$(cat "$lavoro/uscita")" "$(cat "$lavoro/errore")"
-}
+. "$(dirname "$0")/casi.sh"
 atteso() {  # atteso COMMAND EXPECTED: the command's esito must match the pattern
     risposta=$(esito "$1")
     # shellcheck disable=SC2254
@@ -184,4 +176,4 @@ mkfifo tubo
 atteso 'exec timeout 20 "$1" tubo' '0|      3       4 tubo|'
 atteso 'exec timeout 20 "$1" -r collezione/testi/sotto' '0|      3       7 collezione/testi/sotto/crlf|'
 
-[ "$fallimenti" -eq 0 ] || exit 1
+finisci "all cases passed"

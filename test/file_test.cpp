@@ -132,7 +132,10 @@ struct Cartella {
         std::string modello = testing::TempDir() + "file_test.XXXXXX";
         percorso = mkdtemp(modello.data());
     }
-    ~Cartella() { std::system(("rm -rf '" + percorso + "'").c_str()); }
+    ~Cartella() {
+        // What cannot be removed stays in the temporary folder.
+        [[maybe_unused]] const int stato = std::system(("rm -rf '" + percorso + "'").c_str());
+    }
     std::string scrivi(const std::string& nome, const std::string& testo) const {
         const std::string dove = percorso + "/" + nome;
         FILE* file = std::fopen(dove.c_str(), "wb");

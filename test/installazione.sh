@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the build tree given into a scratch prefix and runs what it put
-# there: the programs, the manual pages (compressed on Linux, like the
-# changelog), the copyright file and the short README.
+# Installs the build tree given into a scratch prefix with a space in its
+# name and runs what it put there: the programs, the manual pages
+# (compressed on Linux, like the changelog), the copyright file and the
+# short README; then uninstalls, which leaves nothing behind.
 set -eu
 albero=$1
-prefisso=$(mktemp -d)
-trap 'rm -rf "$prefisso"' EXIT
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+prefisso="$lavoro/con spazio/.local"
 cmake --install "$albero" --prefix "$prefisso" >/dev/null
 
 atteso=$(printf 'Vocali: 3 \nConsonanti: 1')
@@ -15,9 +17,9 @@ atteso=$(printf 'Vocali: 5 \nConsonanti: 4')
 atteso=$(printf 'Vocali: 8 \nConsonanti: 5')
 [ "$({ printf 'ciao mondo\n' | "$prefisso/bin/lettrino-spazi"; printf 'ciao\n' | "$prefisso/bin/lettrino"; } |
     "$prefisso/bin/lettrino-somma")" = "$atteso" ]
-printf 'corta\n' >"$prefisso/corta"
-"$prefisso/bin/lettrino-lunghe" "$prefisso/corta"
-[ "$("$prefisso/bin/lettrino-file" "$prefisso/corta" "$prefisso/corta" | tail -n 1)" = "      4       6 total" ]
+printf 'corta\n' >"$lavoro/corta"
+"$prefisso/bin/lettrino-lunghe" "$lavoro/corta"
+[ "$("$prefisso/bin/lettrino-file" "$lavoro/corta" "$lavoro/corta" | tail -n 1)" = "      4       6 total" ]
 pagine=$prefisso/share/man/man1
 documenti=$prefisso/share/doc/lettrino
 for pagina in lettrino lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file; do
@@ -31,4 +33,8 @@ grep -q '^License: Expat$' "$documenti/copyright"
 grep -q 'lettrino-lunghe' "$documenti/README"
 grep -q 'lettrino-file -r' "$documenti/README"
 [ "$(uname -s)" != Linux ] || gzip -dc "$documenti/changelog.gz" | grep -q '^lettrino ('
-echo "installed and ran: $prefisso"
+cmake --build "$albero" --target uninstall >/dev/null
+rimasti=$(find "$prefisso" ! -type d)
+[ -z "$rimasti" ] || { echo "left after uninstalling: $rimasti"; exit 1; }
+[ ! -e "$documenti" ] || { echo "left after uninstalling: $documenti"; exit 1; }
+echo "installed, ran and uninstalled: $prefisso"

@@ -3,19 +3,10 @@
 # files that cannot be read among others, a list that cannot be written.
 # Usage: lunghe.sh LETTRINO_LUNGHE
 set -eu
-lunghe=$1
+programma=$1
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
-fallimenti=0
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
-esito() {  # esito COMMAND: "STATUS|OUTPUT|ERRORS" of the command, lettrino-lunghe being $1
-    stato=0
-    sh -c "$1" sh "$lunghe" >"$lavoro/uscita" 2>"$lavoro/errore" || stato=$?
-    printf '%s|%s|%s' "$stato" "$(cat "$lavoro/uscita")" "$(cat "$lavoro/errore")"
-}
+. "$(dirname "$0")/casi.sh"
 printf 'corta\n' >"$lavoro/corta"
 head -c 65536 /dev/zero | tr '\0' x >"$lavoro/lunga"
 cd "$lavoro"
@@ -32,10 +23,29 @@ for guasto in manca . ; do
         *) sbaglia "$guasto: $risposta" ;;
     esac
 done
+# - is standard input, -- ends the options, and a name that holds a line
+# feed is quoted so that it cannot make a line of its own.
+[ "$(esito '"$1" corta - <lunga')" = '1|(standard input):1: 65536 bytes|' ] || sbaglia "-: $(esito '"$1" - <lunga')"
+cp lunga ./--help
+[ "$(esito '"$1" -- --help')" = '1|--help:1: 65536 bytes|' ] || sbaglia "--: $(esito '"$1" -- --help')"
+cp lunga "$(printf 'a\nb')"
+[ "$(esito '"$1" "$(printf "a\\nb")"')" = "1|'a'\$'\\n''b':1: 65536 bytes|" ] ||
+    sbaglia "a line feed in a name: $(esito '"$1" "$(printf "a\\nb")"')"
+case $(esito '"$1" --help lunga') in
+    "0|Usage: lettrino-lunghe "*) ;;
+    *) sbaglia "--help: $(esito '"$1" --help')" ;;
+esac
+case $(esito '"$1" --version') in
+    "0|lettrino-lunghe (lettrino) "[0-9]*"|") ;;
+    *) sbaglia "--version: $(esito '"$1" --version')" ;;
+esac
+case $(esito '"$1" -x lunga') in
+    "2||lettrino-lunghe: unknown option -x"*) ;;
+    *) sbaglia "an unknown option: $(esito '"$1" -x lunga')" ;;
+esac
 case $(esito '"$1" lunga >/dev/full') in
     "2||lettrino-lunghe: standard output: "*) ;;
     *) sbaglia "a full standard output: $(esito '"$1" lunga >/dev/full')" ;;
 esac
 
-[ "$fallimenti" -eq 0 ] || exit 1
-echo "all cases passed"
+finisci "all cases passed"

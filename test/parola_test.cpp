@@ -51,7 +51,7 @@ std::optional<std::string> parolaDa(Copione& sorgente, const lettrino::Confini& 
 // A way of reading the source: its mode, the most a read or peek hands out,
 // and the size of its messages if it has any.
 struct Via {
-    lettrino::Modo modo;
+    lettrino::Accesso accesso;
     std::size_t perLettura;
     std::size_t messaggio = 0;
     bool misuraInesatta = false;
@@ -59,14 +59,14 @@ struct Via {
 
 std::string nomeDi(const Via& via) {
     const char* nomi[] = {"aByte", "aBlocchi", "aMessaggi", "sbirciandoTubo", "sbirciandoPresa"};
-    return std::string(nomi[static_cast<int>(via.modo)]) + " perLettura=" + std::to_string(via.perLettura) +
+    return std::string(nomi[static_cast<int>(via.accesso)]) + " perLettura=" + std::to_string(via.perLettura) +
            " messaggio=" + std::to_string(via.messaggio) + (via.misuraInesatta ? " inesatta" : "");
 }
 
 Copione copione(const Via& via, const std::string& testo) {
     return {.testo = testo,
             .pezzi = {via.perLettura},
-            .modo = via.modo,
+            .accesso = via.accesso,
             .messaggio = via.messaggio,
             .misuraInesatta = via.misuraInesatta};
 }
@@ -78,20 +78,20 @@ constexpr std::size_t molti = std::size_t{1} << 20;
 // byte, a few, or more than its first buffer holds, measured exactly or,
 // as on macOS, only found too long.
 const Via vie[] = {
-    {lettrino::Modo::aByte, 1},
-    {lettrino::Modo::aBlocchi, 1},
-    {lettrino::Modo::aBlocchi, 3},
-    {lettrino::Modo::aBlocchi, molti},
-    {lettrino::Modo::sbirciandoTubo, 1},
-    {lettrino::Modo::sbirciandoTubo, 3},
-    {lettrino::Modo::sbirciandoTubo, molti},
-    {lettrino::Modo::sbirciandoPresa, 3},
-    {lettrino::Modo::sbirciandoPresa, molti},
-    {lettrino::Modo::aMessaggi, molti, 1},
-    {lettrino::Modo::aMessaggi, molti, 5},
-    {lettrino::Modo::aMessaggi, molti, 30000},
-    {lettrino::Modo::aMessaggi, molti, 100000},
-    {lettrino::Modo::aMessaggi, molti, 100000, true},
+    {lettrino::Accesso::aByte, 1},
+    {lettrino::Accesso::aBlocchi, 1},
+    {lettrino::Accesso::aBlocchi, 3},
+    {lettrino::Accesso::aBlocchi, molti},
+    {lettrino::Accesso::sbirciandoTubo, 1},
+    {lettrino::Accesso::sbirciandoTubo, 3},
+    {lettrino::Accesso::sbirciandoTubo, molti},
+    {lettrino::Accesso::sbirciandoPresa, 3},
+    {lettrino::Accesso::sbirciandoPresa, molti},
+    {lettrino::Accesso::aMessaggi, molti, 1},
+    {lettrino::Accesso::aMessaggi, molti, 5},
+    {lettrino::Accesso::aMessaggi, molti, 30000},
+    {lettrino::Accesso::aMessaggi, molti, 100000},
+    {lettrino::Accesso::aMessaggi, molti, 100000, true},
 };
 
 lettrino::Pagine nessunaMemoria(std::size_t) noexcept { return {}; }
@@ -116,7 +116,7 @@ void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParo
     SCOPED_TRACE(testing::PrintToString(caso.ingresso.substr(0, 40)));
     for (const Via& via : vie) {
         for (const Vincolo& vincolo : vincoli) {
-            if (vincolo.byteSingoli != lettrino::primiByteSingoli && !lettrino::sbirciando(via.modo)) continue;
+            if (vincolo.byteSingoli != lettrino::primiByteSingoli && !lettrino::sbirciando(via.accesso)) continue;
             if (vincolo.memoria == nessunaMemoria && via.messaggio > lettrino::pagina) continue;
             SCOPED_TRACE(nomeDi(via) + ", " + vincolo.nome);
             Copione sorgente = copione(via, caso.ingresso);
@@ -125,10 +125,10 @@ void verifica(const CasoParola& caso, std::int64_t limite = lettrino::limiteParo
             EXPECT_EQ(parolaDa(sorgente, confini), caso.parola);
             EXPECT_EQ(sorgente.posizione, dopoCon(sorgente, caso.dopo));
             EXPECT_EQ(sorgente.disallineate, 0U) << "a block read O_DIRECT would refuse";
-            if (via.modo == lettrino::Modo::aByte) {
+            if (via.accesso == lettrino::Accesso::aByte) {
                 EXPECT_LE(sorgente.richiestaMassima, 1U) << "reads ahead of the word";
             }
-            if (lettrino::sbirciando(via.modo) && sorgente.primoBlocco) {
+            if (lettrino::sbirciando(via.accesso) && sorgente.primoBlocco) {
                 EXPECT_GE(*sorgente.primoBlocco, std::min(vincolo.byteSingoli, caso.dopo))
                     << "peeks before the bytes read singly are over";
             }
@@ -244,7 +244,7 @@ TEST(Parola, LettureInterrotteOSenzaDatiSiRipetono) {
             Copione sorgente{.testo = "  ciao mondo",
                              .pezzi = {std::min<std::size_t>(via.perLettura, 2)},
                              .errori = {{0, errore}, {3, errore}},
-                             .modo = via.modo};
+                             .accesso = via.accesso};
             EXPECT_EQ(parolaDa(sorgente), "ciao");
             EXPECT_EQ(sorgente.posizione, 7U);
             EXPECT_EQ(sorgente.attese, errore == EINTR ? 0U : 2U);
@@ -256,7 +256,7 @@ TEST(Parola, SenzaDatiSuUnaSorgenteBloccanteEUnErrore) {
     // EAGAIN where waiting cannot help is the fault it is, as for cat.
     for (const Via& via : vie) {
         SCOPED_TRACE(nomeDi(via));
-        Copione sorgente{.testo = "ciao mondo", .errori = {{0, EAGAIN}}, .modo = via.modo, .bloccante = true};
+        Copione sorgente{.testo = "ciao mondo", .errori = {{0, EAGAIN}}, .accesso = via.accesso, .bloccante = true};
         EXPECT_EQ(parolaDa(sorgente), std::nullopt);
         EXPECT_EQ(sorgente.attese, 1U);
     }
@@ -268,14 +268,15 @@ TEST(Parola, UnErroreAbbandonaLaParola) {
             SCOPED_TRACE(nomeDi(via) + " byteSingoli=" + std::to_string(singoli));
             if (via.messaggio > 0) continue;
             // Peeking and consuming are two reads per step.
-            const std::size_t passo = lettrino::sbirciando(via.modo) && singoli == 0 ? 2 : 1;
+            const std::size_t passo = lettrino::sbirciando(via.accesso) && singoli == 0 ? 2 : 1;
             for (const std::size_t lettura : {0, 1, 3, 4}) {
                 Copione sorgente{
-                    .testo = "ciao mondo", .pezzi = {1}, .errori = {{lettura * passo, EIO}}, .modo = via.modo};
+                    .testo = "ciao mondo", .pezzi = {1}, .errori = {{lettura * passo, EIO}}, .accesso = via.accesso};
                 EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = singoli}), std::nullopt) << lettura;
             }
             // An error after the word was read changes nothing.
-            Copione sorgente{.testo = "ciao mondo", .pezzi = {1}, .errori = {{5 * passo + 1, EIO}}, .modo = via.modo};
+            Copione sorgente{
+                .testo = "ciao mondo", .pezzi = {1}, .errori = {{5 * passo + 1, EIO}}, .accesso = via.accesso};
             EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = singoli}), "ciao");
         }
     }
@@ -284,10 +285,10 @@ TEST(Parola, UnErroreAbbandonaLaParola) {
 TEST(Parola, UnRiavvolgimentoFallitoAbbandonaLaParola) {
     // The probe said the file seeks, the seek back failed: what follows the
     // word is gone for the next reader, and the word is reported lost.
-    Copione sorgente{.testo = "ciao mondo", .modo = lettrino::Modo::aBlocchi, .riavvolgiFallisce = true};
+    Copione sorgente{.testo = "ciao mondo", .accesso = lettrino::Accesso::aBlocchi, .riavvolgiFallisce = true};
     EXPECT_EQ(parolaDa(sorgente), std::nullopt);
     // Nothing to give back: nothing to fail.
-    Copione finita{.testo = "  ciao", .modo = lettrino::Modo::aBlocchi, .riavvolgiFallisce = true};
+    Copione finita{.testo = "  ciao", .accesso = lettrino::Accesso::aBlocchi, .riavvolgiFallisce = true};
     EXPECT_EQ(parolaDa(finita), "ciao");
 }
 
@@ -299,7 +300,7 @@ TEST(Parola, SeNonSiPuoSbirciareSiLeggeUnByteAllaVolta) {
         Copione sorgente{.testo = "  ciao mondo",
                          .pezzi = {4},
                          .errori = {{quando, ENOTSUP}},
-                         .modo = lettrino::Modo::sbirciandoTubo};
+                         .accesso = lettrino::Accesso::sbirciandoTubo};
         EXPECT_EQ(parolaDa(sorgente, {.byteSingoli = 0}), "ciao") << quando;
         EXPECT_EQ(sorgente.posizione, 7U) << quando;
     }
@@ -333,34 +334,34 @@ TEST(Flusso, IlModoDiLetturaDaCioCheIlDescrittoreSaFare) {
     int datagrammi[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, datagrammi), 0);
     const int nulla = open("/dev/null", O_RDONLY);
-    char percorso[] = "/tmp/lettrino-modo-XXXXXX";
+    char percorso[] = "/tmp/lettrino-accesso-XXXXXX";
     const int file = mkstemp(percorso);
     unlink(percorso);
-    const std::pair<int, lettrino::Modo> casi[] = {
+    const std::pair<int, lettrino::Accesso> casi[] = {
 #ifdef __linux__
-        {tubo[0], lettrino::Modo::sbirciandoTubo},
-        {tuboDiretto[0], lettrino::Modo::aMessaggi},
-        {scrittoreDiretto[0], lettrino::Modo::aMessaggi},
-        {tuboVuoto[0], lettrino::Modo::sbirciandoTubo},
+        {tubo[0], lettrino::Accesso::sbirciandoTubo},
+        {tuboDiretto[0], lettrino::Accesso::aMessaggi},
+        {scrittoreDiretto[0], lettrino::Accesso::aMessaggi},
+        {tuboVuoto[0], lettrino::Accesso::sbirciandoTubo},
 #else
-        {tubo[0], lettrino::Modo::aByte},
+        {tubo[0], lettrino::Accesso::aByte},
 #endif
-        {flusso[0], lettrino::Modo::sbirciandoPresa},
-        {pacchetti[0], lettrino::Modo::aMessaggi},
-        {datagrammi[0], lettrino::Modo::aMessaggi},
-        {nulla, lettrino::Modo::aByte},
-        {file, lettrino::Modo::aBlocchi},
-        {-1, lettrino::Modo::aByte},
+        {flusso[0], lettrino::Accesso::sbirciandoPresa},
+        {pacchetti[0], lettrino::Accesso::aMessaggi},
+        {datagrammi[0], lettrino::Accesso::aMessaggi},
+        {nulla, lettrino::Accesso::aByte},
+        {file, lettrino::Accesso::aBlocchi},
+        {-1, lettrino::Accesso::aByte},
     };
-    for (const auto& [numero, modo] : casi) {
-        EXPECT_EQ(lettrino::modoDiLettura(lettrino::Descrittore{numero}), modo) << numero;
+    for (const auto& [numero, accesso] : casi) {
+        EXPECT_EQ(lettrino::accessoAdatto(lettrino::Descrittore{numero}), accesso) << numero;
     }
-    // Neither telling the mode nor peeking takes a byte.
+    // Neither telling the access nor peeking takes a byte.
     for (const int numero : {tubo[0], flusso[0]}) {
-        const lettrino::Modo modo = lettrino::modoDiLettura(lettrino::Descrittore{numero});
-        if (!lettrino::sbirciando(modo)) continue;
+        const lettrino::Accesso accesso = lettrino::accessoAdatto(lettrino::Descrittore{numero});
+        if (!lettrino::sbirciando(accesso)) continue;
         char visti[8] = {};
-        EXPECT_EQ(lettrino::sbircia(lettrino::Descrittore{numero}, modo, visti, sizeof visti), 4);
+        EXPECT_EQ(lettrino::sbircia(lettrino::Descrittore{numero}, accesso, visti, sizeof visti), 4);
         EXPECT_EQ(read(numero, visti + 4, 4), 4);
         EXPECT_EQ(std::string(visti, 8), "ciaociao");
     }
@@ -383,7 +384,7 @@ TEST(Flusso, UnTuboAPacchettiSiRiconosceAlPrimoByte) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(write(tubo[1], "ciao", 4), 4);
     });
-    EXPECT_EQ(lettrino::modoDiLettura(lettrino::Descrittore{tubo[0]}), lettrino::Modo::aMessaggi);
+    EXPECT_EQ(lettrino::accessoAdatto(lettrino::Descrittore{tubo[0]}), lettrino::Accesso::aMessaggi);
     scrittore.join();
     close(tubo[0]);
     close(tubo[1]);
@@ -523,7 +524,7 @@ TEST(Parola, UnMessaggioSiLeggeIntero) {
     const std::string lunga(100000, 'b');
     for (const bool inesatta : {false, true}) {
         Copione sorgente{.testo = lunga + " resto",
-                         .modo = lettrino::Modo::aMessaggi,
+                         .accesso = lettrino::Accesso::aMessaggi,
                          .messaggio = lunga.size() + 6,
                          .misuraInesatta = inesatta};
         EXPECT_EQ(parolaDa(sorgente), lunga) << inesatta;
@@ -533,7 +534,8 @@ TEST(Parola, UnMessaggioSiLeggeIntero) {
     // rest of the message is lost.
     for (const auto& [memoria, presi] : {std::pair{lettrino::Memoria{soloIlPrimo}, std::size_t{65536}},
                                          std::pair{lettrino::Memoria{nessunaMemoria}, lettrino::pagina}}) {
-        Copione sorgente{.testo = lunga + " resto", .modo = lettrino::Modo::aMessaggi, .messaggio = lunga.size() + 6};
+        Copione sorgente{
+            .testo = lunga + " resto", .accesso = lettrino::Accesso::aMessaggi, .messaggio = lunga.size() + 6};
         EXPECT_EQ(parolaDa(sorgente, {.memoria = memoria}), std::string(presi, 'b'));
     }
 }
@@ -553,9 +555,9 @@ CasoParola comeAByte(const Copione& sorgente, std::int64_t limite = lettrino::li
 
 // The ways of reading a stream that another reader may share.
 const Via condivisibili[] = {
-    {lettrino::Modo::aByte, 1},           {lettrino::Modo::sbirciandoTubo, 1},
-    {lettrino::Modo::sbirciandoTubo, 3},  {lettrino::Modo::sbirciandoTubo, molti},
-    {lettrino::Modo::sbirciandoPresa, 3}, {lettrino::Modo::sbirciandoPresa, molti},
+    {lettrino::Accesso::aByte, 1},           {lettrino::Accesso::sbirciandoTubo, 1},
+    {lettrino::Accesso::sbirciandoTubo, 3},  {lettrino::Accesso::sbirciandoTubo, molti},
+    {lettrino::Accesso::sbirciandoPresa, 3}, {lettrino::Accesso::sbirciandoPresa, molti},
 };
 
 TEST(Parola, AccantoAUnAltroLettoreComeUnLettoreDiByteSingoli) {
@@ -649,7 +651,7 @@ TEST(Parola, AccantoAUnAltroLettoreTraLoSguardoELaLettura) {
         {std::string(5000, 'a'), 2000, std::string(singoli, 'a'), 5000},
     };
     for (const Via& via : condivisibili) {
-        if (!lettrino::sbirciando(via.modo)) continue;
+        if (!lettrino::sbirciando(via.accesso)) continue;
         for (const auto& memoria : {lettrino::Memoria{lettrino::pagine}, lettrino::Memoria{nessunaMemoria}}) {
             for (const Caso& caso : casi) {
                 SCOPED_TRACE(nomeDi(via) + (memoria == nessunaMemoria ? " senza memoria " : " ") +

@@ -27,12 +27,7 @@ PATH=$lavoro/bin:$PATH
 export PATH
 readme=$2
 parte=$3
-fallimenti=0
-
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
+. "$(dirname "$0")/casi.sh"
 
 scritta() {  # scritta COMMAND: the README shows the command as it is run here
     grep -Fqx -- "$1" "$readme" || sbaglia "not in the README: $1"
@@ -111,10 +106,11 @@ if [ "$parte" = locali ]; then
     { printf 'tre\n\n'; head -c 65536 /dev/zero | tr '\0' z; } >"$lavoro/lunghe/testi/sotto/in fondo"
     stato=0
     ricetta "$lavoro/lunghe" "$lunghe" | sort >"$lavoro/elenco" || stato=$?
-    printf '%s\n' 'testi/a:2: 70000 bytes' 'testi/sotto/in fondo:3: 65536 bytes' >"$lavoro/atteso"
+    printf '%s\n' 'testi/a:2: 70000 bytes' "'testi/sotto/in fondo':3: 65536 bytes" | sort >"$lavoro/atteso"
     cmp -s "$lavoro/elenco" "$lavoro/atteso" || sbaglia "long lines: $(cat "$lavoro/elenco")"
     (cd "$lavoro/lunghe" && lettrino-lunghe testi/a >/dev/null) && sbaglia "long lines: exit 0"
     while IFS=: read -r nome riga resto; do
+        eval "nome=$nome"  # quoted for the shell where it is not plain
         [ "$(head -n $((riga - 1)) "$lavoro/lunghe/$nome" | lettrino-spazi)" = \
             "$(lettrino-spazi <"$lavoro/lunghe/$nome")" ] || sbaglia "lettrino-spazi does not stop at $nome:$riga"
     done <"$lavoro/elenco"
@@ -140,8 +136,7 @@ if [ "$parte" = locali ]; then
     [ "$(ricetta "$lavoro/tagliati" "$flusso")" = "$(printf 'Vocali: 4 \nConsonanti: 4')" ] ||
         sbaglia "a cut character, one stream"
 
-    [ "$fallimenti" -eq 0 ] || exit 1
-    echo "all recipes passed"
+    finisci "all recipes passed"
     exit 0
 fi
 
@@ -223,5 +218,4 @@ grep -q '^rsync ' "$remoto/comandi" || sbaglia "no file was transferred"
 [ -z "$(find "$remoto/casa" -type f)" ] || sbaglia "left on the remote: $(find "$remoto/casa" -type f | head -n 3)"
 [ "$(find "$lavoro/molti/testi" -type f | wc -l)" -eq "$file" ] || sbaglia "--cleanup removed a local file"
 
-[ "$fallimenti" -eq 0 ] || exit 1
-echo "the recipe over machines passed, through sshd on port $porta"
+finisci "the recipe over machines passed, through sshd on port $porta"

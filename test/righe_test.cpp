@@ -71,12 +71,12 @@ TEST_P(Righe, ContaFinoAlLimite) {
           std::pair{std::size_t{100000}, false}, std::pair{std::size_t{100000}, true}}) {
         SCOPED_TRACE(testing::Message() << "messages of " << messaggio << (inesatta ? ", measured inexactly" : ""));
         Copione sorgente{.testo = caso.ingresso,
-                         .modo = lettrino::Modo::aMessaggi,
+                         .accesso = lettrino::Accesso::aMessaggi,
                          .messaggio = messaggio,
                          .misuraInesatta = inesatta};
         verifica(sorgente, lettrino::pagine);
         if (messaggio > lettrino::pagina) continue;
-        Copione senzaMemoria{.testo = caso.ingresso, .modo = lettrino::Modo::aMessaggi, .messaggio = messaggio};
+        Copione senzaMemoria{.testo = caso.ingresso, .accesso = lettrino::Accesso::aMessaggi, .messaggio = messaggio};
         verifica(senzaMemoria, nessunaMemoria);
     }
 }
@@ -158,13 +158,13 @@ TEST(LettoreRighe, UnErroreConsegnaCioCheLoPrecede) {
 
 TEST(LettoreRighe, LettureInterrotteOSenzaDatiSiRipetono) {
     for (const int errore : {EINTR, EAGAIN}) {
-        for (const lettrino::Modo modo : {lettrino::Modo::aByte, lettrino::Modo::aMessaggi}) {
+        for (const lettrino::Accesso accesso : {lettrino::Accesso::aByte, lettrino::Accesso::aMessaggi}) {
             // Measuring a message is a call that can fail like the others.
             Copione sorgente{.testo = "Ciao mondo\nArrivederci\n",
                              .pezzi = {3},
                              .errori = {{0, errore}, {4, errore}},
-                             .modo = modo,
-                             .messaggio = modo == lettrino::Modo::aMessaggi ? std::size_t{3} : 0};
+                             .accesso = accesso,
+                             .messaggio = accesso == lettrino::Accesso::aMessaggi ? std::size_t{3} : 0};
             const Letto letto = leggiTutto(sorgente);
             EXPECT_EQ(letto.conteggio.vocali, 9);
             EXPECT_EQ(letto.conteggio.consonanti, 11);
@@ -178,7 +178,7 @@ TEST(LettoreRighe, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
     // that buffer holds, and the rest is lost.
     std::string testo;
     while (testo.size() < 80000) testo += "ciao\n";
-    Copione sorgente{.testo = testo, .modo = lettrino::Modo::aMessaggi, .messaggio = testo.size()};
+    Copione sorgente{.testo = testo, .accesso = lettrino::Accesso::aMessaggi, .messaggio = testo.size()};
     const lettrino::Conteggio totale = lettrino::contaRighe(sorgente, [](std::size_t n) noexcept {
         return n <= lettrino::limiteRiga ? lettrino::pagine(n) : lettrino::Pagine();
     });
@@ -186,6 +186,27 @@ TEST(LettoreRighe, UnMessaggioSenzaMemoriaPerLuiPerdeIlResto) {
     EXPECT_EQ(totale.vocali, atteso.vocali);
     EXPECT_EQ(totale.consonanti, atteso.consonanti);
     EXPECT_EQ(sorgente.posizione, testo.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A file read O_DIRECT takes only reads of whole pages into pages: so are
+// the reader's while its lines leave a page of room before the bound.
+TEST(LettoreRighe, LettureDiPagineIntereFinoA61440ByteDiRiga) {
+    std::string testo;
+    for (const std::size_t lunghezza : {std::size_t{10}, std::size_t{4095}, std::size_t{61440}, std::size_t{0},
+                                        std::size_t{30000}, std::size_t{61439}, std::size_t{7}, std::size_t{61440}}) {
+        testo += ripeti('a', lunghezza) + "\n";
+    }
+    while (testo.size() % lettrino::pagina != 0) testo += "b";  // whole pages, as O_DIRECT reads a file
+    Copione sorgente{.testo = testo, .accesso = lettrino::Accesso::aBlocchi};
+    const Letto letto = leggiTutto(sorgente);
+    const auto atteso = modello::righe(testo, testo.size());
+    EXPECT_EQ(letto.conteggio.vocali, atteso.vocali);
+    EXPECT_EQ(letto.conteggio.consonanti, atteso.consonanti);
+    EXPECT_EQ(sorgente.disallineate, 0U);
 }
 
 }  // namespace

@@ -9,12 +9,7 @@ somma=$2
 shift 2
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
-fallimenti=0
-
-sbaglia() {  # sbaglia WHAT: records a failed case
-    printf 'FAILED: %s\n' "$1" >&2
-    fallimenti=$((fallimenti + 1))
-}
+. "$(dirname "$0")/casi.sh"
 
 # The texts split into pieces of a few lines, one count per piece: added up,
 # the reports give the count of the whole. One text without a final line feed
@@ -120,9 +115,24 @@ guasto "a folder as standard input" '"$1" </ >/dev/null'
 guasto "a full standard output" '"$1" </dev/null >/dev/full'
 guasto "closed standard output" '"$1" </dev/null >&-'
 
+# A file operand is refused, saying that standard input is read; --help
+# and --version; an unknown option.
 stato=0
-"$somma" file </dev/null >/dev/null 2>&1 || stato=$?
-[ "$stato" -eq 2 ] || sbaglia "an argument: exit $stato"
+"$somma" file </dev/null >/dev/null 2>"$lavoro/errore" || stato=$?
+[ "$stato" -eq 2 ] && grep -q '^lettrino-somma: file: .*standard input only' "$lavoro/errore" ||
+    sbaglia "an operand: exit $stato, $(cat "$lavoro/errore")"
+"$somma" --help </dev/null | grep -q '^Usage: lettrino-somma ' || sbaglia "--help"
+case $("$somma" --version </dev/null) in
+    "lettrino-somma (lettrino) "[0-9]*) ;;
+    *) sbaglia "--version: $("$somma" --version </dev/null)" ;;
+esac
+stato=0
+"$somma" -q </dev/null >/dev/null 2>"$lavoro/errore" || stato=$?
+[ "$stato" -eq 2 ] && grep -q '^lettrino-somma: unknown option -q' "$lavoro/errore" || sbaglia "-q: exit $stato"
+# Reports whose lines end in CR LF: the carriage return is named.
+stato=0
+printf 'Vocali: 3 \r\nConsonanti: 1\r\n' | "$somma" >/dev/null 2>"$lavoro/errore" || stato=$?
+[ "$stato" -eq 1 ] && grep -q '^lettrino-somma: line 1: .*carriage return' "$lavoro/errore" ||
+    sbaglia "CR LF: exit $stato, $(cat "$lavoro/errore")"
 
-[ "$fallimenti" -eq 0 ] || exit 1
-echo "all cases passed"
+finisci "all cases passed"

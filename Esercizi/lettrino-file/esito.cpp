@@ -31,7 +31,7 @@ ssize_t leggi(Osservato& o, char* dove, std::size_t quanti) noexcept {
     return letti;
 }
 bool attendi(const Osservato& o) noexcept { return attendi(o.d); }
-Modo modoDiLettura(const OsservatoAMessaggi& o) noexcept { return modoDiLettura(o.d); }
+Accesso accessoAdatto(const OsservatoAMessaggi& o) noexcept { return accessoAdatto(o.d); }
 ssize_t misuraMessaggio(const OsservatoAMessaggi& o, char* dove, std::size_t quanti) noexcept {
     return misuraMessaggio(o.d, dove, quanti);
 }

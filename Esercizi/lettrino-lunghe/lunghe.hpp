@@ -18,22 +18,22 @@ struct Misura {
     std::uint64_t lunghezza = 0;  // its bytes so far, a carriage return included
 };
 
-// Reads the next block; lunga(riga, lunghezza) is called for each line that
+// Reads the next bytes; lunga(riga, lunghezza) is called for each line that
 // it ends and that is too long, in order.
 template <class Lunga>
-void misura(Misura& m, std::string_view blocco, Lunga&& lunga) {
-    while (!blocco.empty()) {
-        const void* acapo = std::memchr(blocco.data(), '\n', blocco.size());
+void misura(Misura& m, std::string_view letti, Lunga&& lunga) {
+    while (!letti.empty()) {
+        const void* acapo = std::memchr(letti.data(), '\n', letti.size());
         if (acapo == nullptr) {
-            m.lunghezza += blocco.size();
+            m.lunghezza += letti.size();
             return;
         }
-        const auto dentro = static_cast<std::size_t>(static_cast<const char*>(acapo) - blocco.data());
+        const auto dentro = static_cast<std::size_t>(static_cast<const char*>(acapo) - letti.data());
         m.lunghezza += dentro;
         if (m.lunghezza >= limiteRiga) lunga(m.riga, m.lunghezza);
         ++m.riga;
         m.lunghezza = 0;
-        blocco.remove_prefix(dentro + 1);
+        letti.remove_prefix(dentro + 1);
     }
 }
 

@@ -20,6 +20,11 @@ constexpr std::size_t dopoLaPrimaRiga = traIConteggi.find('\n') + 1;  // bytes o
 
 constexpr std::string_view attesaVocali = "expected \"Vocali: N \" (with the space at the end)";
 constexpr std::string_view attesaConsonanti = "expected \"Consonanti: N\"";
+// The usual fault: reports that went through a tool ending lines in CR LF.
+constexpr std::string_view ritornoVocali =
+    "expected \"Vocali: N \", found a carriage return (CR): a report's lines end in a line feed alone";
+constexpr std::string_view ritornoConsonanti =
+    "expected \"Consonanti: N\", found a carriage return (CR): a report's lines end in a line feed alone";
 
 bool cifra(char c) { return c >= '0' && c <= '9'; }
 
@@ -28,8 +33,12 @@ bool secondaRiga(const Somma& somma) {
     return somma.passo > passoTra || (somma.passo == passoTra && somma.letti >= dopoLaPrimaRiga);
 }
 
-bool rifiuta(Somma& somma) {
-    somma.errore = secondaRiga(somma) ? attesaConsonanti : attesaVocali;
+bool rifiuta(Somma& somma, char trovato) {
+    if (trovato == '\r') {
+        somma.errore = secondaRiga(somma) ? ritornoConsonanti : ritornoVocali;
+    } else {
+        somma.errore = secondaRiga(somma) ? attesaConsonanti : attesaVocali;
+    }
     return false;
 }
 
@@ -102,7 +111,7 @@ void scriviDecimale(std::string& uscita, const Numero& n) {
 bool leggi(Somma& somma, std::string_view pezzo) {
     if (!somma.errore.empty()) return false;
     while (!pezzo.empty()) {
-        if (!prendi(somma, pezzo)) return rifiuta(somma);
+        if (!prendi(somma, pezzo)) return rifiuta(somma, pezzo.front());
     }
     return true;
 }

@@ -16,7 +16,7 @@ namespace lettrino {
 
 namespace dettaglio {
 
-// Reads the source into blocco and adds what it reads to conto, until the
+// Reads the source into area and adds what it reads to conto, until the
 // end of the input, a read error or a line too long. No read goes past the
 // first limiteRiga bytes of a line, so that after a line too long the reader
 // has consumed exactly that much of it; and reads take whole pages while a
@@ -26,19 +26,19 @@ namespace dettaglio {
 // one loses the rest: the buffer grows, from memoria, for a message longer
 // than its room. False after a read error.
 template <Sorgente S>
-bool leggiRigheIn(S& sorgente, ContoRighe& conto, Blocco& blocco, Memoria memoria) {
+bool leggiRigheIn(S& sorgente, ContoRighe& conto, Area& area, Memoria memoria) {
     bool messaggi = false;
-    if constexpr (SorgenteAMessaggi<S>) messaggi = modoDiLettura(sorgente) == Modo::aMessaggi;
+    if constexpr (SorgenteAMessaggi<S>) messaggi = accessoAdatto(sorgente) == Accesso::aMessaggi;
     while (!conto.troppoLunga) {
         ssize_t letti = 0;
         if constexpr (SorgenteAMessaggi<S>) {
-            letti = messaggi ? leggiMessaggio(sorgente, blocco, 0, 0, memoria)
-                             : leggiRiprovando(sorgente, blocco.dati, entroLaRiga(conto, blocco.capacita));
+            letti = messaggi ? leggiMessaggio(sorgente, area, 0, 0, memoria)
+                             : leggiRiprovando(sorgente, area.dati, entroLaRiga(conto, area.capacita));
         } else {
-            letti = leggiRiprovando(sorgente, blocco.dati, entroLaRiga(conto, blocco.capacita));
+            letti = leggiRiprovando(sorgente, area.dati, entroLaRiga(conto, area.capacita));
         }
         if (letti <= 0) return letti == 0;
-        aggiungi(conto, {blocco.dati, static_cast<std::size_t>(letti)});
+        aggiungi(conto, {area.dati, static_cast<std::size_t>(letti)});
     }
     return true;
 }
@@ -51,8 +51,8 @@ inline Pagine nessunaPagina(std::size_t /*n*/) noexcept { return {}; }
 template <Sorgente S>
 [[gnu::noinline]] bool leggiRigheInPoco(S& sorgente, ContoRighe& conto) {
     alignas(pagina) std::array<char, pagina> byte;
-    Blocco blocco{{}, byte.data(), byte.size()};
-    return leggiRigheIn(sorgente, conto, blocco, nessunaPagina);
+    Area area{{}, byte.data(), byte.size()};
+    return leggiRigheIn(sorgente, conto, area, nessunaPagina);
 }
 
 }  // namespace dettaglio
@@ -62,9 +62,9 @@ template <Sorgente S>
 // nothing more is read. False after a read error.
 template <Sorgente S>
 bool leggiRighe(S& sorgente, ContoRighe& conto, Memoria memoria = pagine) {
-    Blocco blocco = nuovoBlocco(limiteRiga, memoria);
-    if (blocco.dati == nullptr) return dettaglio::leggiRigheInPoco(sorgente, conto);
-    return dettaglio::leggiRigheIn(sorgente, conto, blocco, memoria);
+    Area area = nuovaArea(limiteRiga, memoria);
+    if (area.dati == nullptr) return dettaglio::leggiRigheInPoco(sorgente, conto);
+    return dettaglio::leggiRigheIn(sorgente, conto, area, memoria);
 }
 
 // The totals of all the lines of the source that count.

@@ -9,6 +9,7 @@
 
 #include "flusso.hpp"
 #include "memoria.hpp"
+#include "messaggi.hpp"
 #include "nucleo.hpp"
 #include "scansione.hpp"
 #include "spazi.hpp"
@@ -45,19 +46,22 @@ inline constexpr std::size_t riserva = pagina;
 // at riserva; before a read, what is left (a character cut short, fewer
 // than four bytes) moves to just before it.
 struct Tampone {
-    Blocco blocco;
+    Area area;
     Memoria memoria = pagine;  // for a message longer than the buffer
     std::size_t inizio = riserva;
     std::size_t fine = riserva;
-    Modo modo = Modo::aByte;
-    Modo poi = Modo::aByte;   // the mode once the bytes read one at a time are over
-    std::size_t singoli = 0;  // bytes still to read one at a time before that
+    Accesso accesso = Accesso::aByte;
+    Accesso poi = Accesso::aByte;  // the access once the bytes read one at a time are over
+    std::size_t singoli = 0;       // bytes still to read one at a time before that
+    // Bytes the last peek showed a reader of single bytes would take, which
+    // a short read left: read next without peeking again.
+    std::size_t mostrati = 0;
     bool finita = false;
     bool guasta = false;
 };
 
 inline const unsigned char* byteDa(const Tampone& t) {
-    return reinterpret_cast<const unsigned char*>(t.blocco.dati) + t.inizio;
+    return reinterpret_cast<const unsigned char*>(t.area.dati) + t.inizio;
 }
 
 // What the reader reads for: the characters it may still take, and whether
@@ -86,44 +90,35 @@ inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richie
     return std::max<std::size_t>(quanti, 1);
 }
 
-// The next message, whole: the buffer grows for one longer than its room,
-// and with no memory for that the read takes what fits, the rest lost.
-template <SorgenteScelta S>
-ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
-    for (;;) {
-        const std::size_t stanza = t.blocco.capacita - t.fine;
-        const ssize_t lunghezza =
-            riprovando(sorgente, [&] { return misuraMessaggio(sorgente, t.blocco.dati + t.fine, stanza); });
-        if (lunghezza < 0) return -1;
-        const auto serve = static_cast<std::size_t>(lunghezza);
-        if (serve <= stanza ||
-            !allarga(t.blocco, std::max(t.fine + serve, 2 * t.blocco.capacita), t.inizio, t.fine, t.memoria)) {
-            break;
-        }
-    }
-    return leggiRiprovando(sorgente, t.blocco.dati + t.fine, t.blocco.capacita - t.fine);
-}
-
-// One read at the end of the buffer, as the mode reads. A peek mode peeks
+// One read at the end of the buffer, as the access reads. Peeking, it peeks
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
 // are the reader's, so that its word is the one they hold. Running out of
-// them there is the end of the input.
+// them there is the end of the input. A read that stops short of what the
+// peek showed leaves the rest to the next read, which needs no peek: the
+// reader reads on only while its word goes on, so that past the white space
+// that ends it there is at most the rest of the read that took that.
 template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
-    char* const dove = t.blocco.dati + t.fine;
-    const std::size_t stanza = t.blocco.capacita - t.fine;
-    if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
-    if (sbirciando(t.modo)) {
-        const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
+    char* const dove = t.area.dati + t.fine;
+    const std::size_t stanza = t.area.capacita - t.fine;
+    if (t.accesso == Accesso::aMessaggi) return leggiMessaggio(sorgente, t.area, t.inizio, t.fine, t.memoria);
+    if (sbirciando(t.accesso) && t.mostrati == 0) {
+        const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.accesso, dove, stanza); });
         if (visti > 0) {
-            const std::size_t quanti = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
-            return leggiRiprovando(sorgente, dove, quanti);
+            t.mostrati = daConsumare(t, static_cast<std::size_t>(visti), richiesta);
+        } else if (visti == 0 || errno != ENOTSUP) {
+            return visti;
+        } else {
+            t.accesso = t.poi = Accesso::aByte;  // nothing consumed: read on a byte at a time
         }
-        if (visti == 0 || errno != ENOTSUP) return visti;
-        t.modo = t.poi = Modo::aByte;  // nothing consumed: read on a byte at a time
     }
-    if (t.modo == Modo::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
+    if (sbirciando(t.accesso)) {
+        const ssize_t letti = leggiRiprovando(sorgente, dove, std::min(t.mostrati, stanza));
+        if (letti > 0) t.mostrati -= static_cast<std::size_t>(letti);
+        return letti;
+    }
+    if (t.accesso == Accesso::aBlocchi) return leggiRiprovando(sorgente, dove, stanza);
     const ssize_t letti = leggiRiprovando(sorgente, dove, 1);
     if (letti > 0 && t.singoli > 0) --t.singoli;
     return letti;
@@ -131,9 +126,9 @@ ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
 
 template <SorgenteScelta S>
 void riempi(Tampone& t, S& sorgente, const Richiesta& richiesta) {
-    if (t.modo != t.poi && t.singoli == 0) t.modo = t.poi;  // the bytes read one at a time are over
+    if (t.accesso != t.poi && t.singoli == 0) t.accesso = t.poi;  // the bytes read one at a time are over
     const std::size_t resto = t.fine - t.inizio;
-    std::memmove(t.blocco.dati + riserva - resto, t.blocco.dati + t.inizio, resto);
+    std::memmove(t.area.dati + riserva - resto, t.area.dati + t.inizio, resto);
     t.inizio = riserva - resto;
     t.fine = riserva;
     const ssize_t letti = leggiInFondo(t, sorgente, richiesta);
@@ -223,17 +218,17 @@ void raccogli(Raccolta& r, std::string_view carattere, Consegna& consegna) {
 // a position in the buffer. False if it cannot.
 template <SorgenteScelta S>
 bool lasciaDopo(Tampone& t, S& sorgente, std::size_t fino) {
-    if (t.modo == Modo::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
+    if (t.accesso == Accesso::aBlocchi) return riavvolgi(sorgente, t.fine - fino);
     return true;  // the other ways read nothing more; a message is gone whole
 }
 
-// The word reader over the buffer in blocco.
+// The word reader over the buffer in area.
 template <SorgenteScelta S, class Consegna>
-bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Blocco blocco) {
-    Tampone t{.blocco = std::move(blocco), .memoria = confini.memoria};
-    t.poi = modoDiLettura(sorgente);
+bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Area area) {
+    Tampone t{.area = std::move(area), .memoria = confini.memoria};
+    t.poi = accessoAdatto(sorgente);
     if (sbirciando(t.poi) && confini.byteSingoli > 0) t.singoli = confini.byteSingoli;
-    t.modo = t.singoli > 0 ? Modo::aByte : t.poi;
+    t.accesso = t.singoli > 0 ? Accesso::aByte : t.poi;
     const std::int64_t limite = confini.caratteri;
     Raccolta raccolta;
     std::int64_t presi = 0;  // characters taken from the stream
@@ -274,8 +269,9 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
         // than the characters still allowed. The limit itself is reached one
         // character at a time, below.
         const auto margine = static_cast<std::size_t>(limite - presi);
-        if (const auto tratto = t.modo != Modo::aByte ? trattoDiParola(t, margine - 1) : Tratto{}; tratto.byte > 0) {
-            const std::string_view pezzo(t.blocco.dati + t.inizio, tratto.byte);
+        if (const auto tratto = t.accesso != Accesso::aByte ? trattoDiParola(t, margine - 1) : Tratto{};
+            tratto.byte > 0) {
+            const std::string_view pezzo(t.area.dati + t.inizio, tratto.byte);
             // What the run itself looked at past its end, a byte at most,
             // is the next character's: a run never reaches the limit, so
             // that character is taken next, or the input ends with the run.
@@ -290,7 +286,7 @@ bool leggiParolaIn(S& sorgente, Consegna& consegna, const Confini& confini, Bloc
         prendi(*c);
         ++presi;
         if (eSpazio(c->valore)) break;
-        raccogli(raccolta, std::string_view(t.blocco.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
+        raccogli(raccolta, std::string_view(t.area.dati + t.inizio - c->lunghezza, c->lunghezza), consegna);
     }
     svuota(raccolta, consegna);
     return !t.guasta && lasciaDopo(t, sorgente, t.inizio + oltre);
@@ -307,20 +303,14 @@ template <SorgenteScelta S, class Consegna>
 }  // namespace dettaglio
 
 // Reads the first white-space-delimited word of the source and hands it to
-// consegna in order, in pieces of whole characters, so that a word of any
-// length needs no memory beyond the reader's buffer. False if a read failed
-// or the source could not be left just after the word: the pieces already
-// handed over are then no word, and the caller drops them. Nothing after
-// the character that ends the word is consumed, but the rest of a message
-// that holds it: a regular file that can seek is read in blocks and given
-// back what was read too far; a pipe (on Linux) and a stream socket are
-// read a byte at a time for their first confini.byteSingoli bytes, then
-// peeked at and read as far as the word goes; sockets of messages and pipes
-// of packets are read a whole message at a time; anything else a byte at a
-// time. Beside another reader of a pipe or socket, the word is the first
-// one in the bytes this reader read, and past its end it has read at most
-// the rest of one read. With no memory for its buffer it reads into a page
-// on the stack.
+// consegna in order, in pieces of whole characters. False if a read failed
+// or the source could not be left just after the word: the pieces handed
+// over are then no word. What it consumes is what a reader of single bytes
+// would (HACKING.md, "How the readers read"), each kind of source read as
+// accessoAdatto chooses; beside another reader of a pipe or socket, the word
+// is the first one in the bytes this reader read, and past its end it has
+// read at most the rest of one read. With no memory, into a page on the
+// stack.
 template <SorgenteScelta S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
     constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;

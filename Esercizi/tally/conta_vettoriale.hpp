@@ -136,14 +136,6 @@ struct Prese {
     }
 };
 
-// What the general step learns of a vector, step by step: the set-up that
-// would have told its leads, and the three-byte leads left to the window.
-template <class V>
-struct Richiesta {
-    Assetto assetto;
-    typename V::Confronto lasciate;
-};
-
 // ---- The steps
 //
 // Each step in one place: whether a set-up takes it (serve), whether it
@@ -162,9 +154,9 @@ struct PassoClassiDue {
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
-                       Richiesta<V>& r) {
+                       Assetto& chiesto) {
         if (V::maschera(V::e(testeDue<V>(w.v, w.classi), w.seguiti)) != 0) {
-            r.assetto = unisci(r.assetto, {.due = Due::classi});
+            chiesto = unisci(chiesto, {.due = Due::classi});
         }
     }
 };
@@ -190,11 +182,11 @@ struct PassoFinestraDue {
         }
     }
     template <class V>
-    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Richiesta<V>& r) {
+    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Assetto& chiesto) {
         const auto due = V::e(testeDue<V>(w.v, w.classi), w.seguiti);
         const Bit senza = V::maschera(V::eNon(due, classeDue<V>(w.v, w.classi).dentro));
         if (senza == 0) return;
-        r.assetto = unisci(r.assetto, {.due = Due::finestra});
+        chiesto = unisci(chiesto, {.due = Due::finestra});
         if constexpr (!V::permutaByte) {
             bool nuove = false;
             for (Bit m = senza; m != 0; m &= m - 1) nuove = accogli(stato.due, q[__builtin_ctzll(m)]) || nuove;
@@ -225,7 +217,7 @@ struct PassoPunteggiatura {
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& /*w*/, Stato<V>& /*stato*/, Prese<V>& /*p*/,
-                       Richiesta<V>& /*r*/) {}
+                       Assetto& /*chiesto*/) {}
 };
 
 // The whole three-byte leads of w.
@@ -245,15 +237,20 @@ struct PassoClassiTre {
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
-                       Richiesta<V>& r) {
+                       Assetto& chiesto) {
         if (V::maschera(V::e(treInteri(w), classeTre<V>(w.v, w.classi, w.secondi))) != 0) {
-            r.assetto = unisci(r.assetto, {.tre = Tre::classi});
+            chiesto = unisci(chiesto, {.tre = Tre::classi});
         }
     }
 };
 
-// Three-byte leads of uniform rows, and those cut short; the leads they
-// leave go to the window.
+// The whole three-byte leads of w that uniform rows tell.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto treUniformi(const Vista<V>& w) {
+    return uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, treInteri(w)).dentro;
+}
+
+// Three-byte leads of uniform rows, and those cut short.
 struct PassoUniformiTre {
     static constexpr bool serve(Assetto a) { return a.tre == Tre::uniformi; }
     static constexpr bool terzi = true;
@@ -265,19 +262,26 @@ struct PassoUniformiTre {
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
-                       Richiesta<V>& r) {
-        const auto tre = treInteri(w);
-        const auto uniformi = uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre).dentro;
+                       Assetto& chiesto) {
         const auto classe = classeTre<V>(w.v, w.classi, w.secondi);
-        if (V::maschera(V::eNon(uniformi, V::o(PassoPunteggiatura::presi(w), classe))) != 0) {
-            r.assetto = unisci(r.assetto, {.tre = Tre::uniformi});
+        if (V::maschera(V::eNon(treUniformi(w), V::o(PassoPunteggiatura::presi(w), classe))) != 0) {
+            chiesto = unisci(chiesto, {.tre = Tre::uniformi});
         }
-        r.lasciate = V::eNon(tre, uniformi);
     }
 };
 
-// With permutaByte, E0 A0-BF by indianeTre, which takes them from the
-// window.
+// The whole three-byte leads of w that indianeTre tells, with permutaByte.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto treIndiane(const Vista<V>& w) {
+    if constexpr (V::permutaByte) {
+        return V::e(treInteri(w), indianeTre<V>(w.v, w.secondi, w.terzi).dentro);
+    } else {
+        return V::nessuno();
+    }
+}
+
+// With permutaByte, E0 A0-BF by indianeTre, where the uniform rows leave
+// them; the window takes the rest.
 struct PassoIndiane {
     static constexpr bool serve(Assetto a) { return a.indiane; }
     static constexpr bool terzi = true;
@@ -287,11 +291,9 @@ struct PassoIndiane {
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& w, Stato<V>& /*stato*/, Prese<V>& /*p*/,
-                       Richiesta<V>& r) {
-        if constexpr (V::permutaByte) {
-            const auto indiane = indianeTre<V>(w.v, w.secondi, w.terzi).dentro;
-            if (V::maschera(V::e(r.lasciate, indiane)) != 0) r.assetto = unisci(r.assetto, {.indiane = true});
-            r.lasciate = V::eNon(r.lasciate, indiane);
+                       Assetto& chiesto) {
+        if (V::maschera(V::eNon(treIndiane(w), treUniformi(w))) != 0) {
+            chiesto = unisci(chiesto, {.indiane = true});
         }
     }
 };
@@ -393,8 +395,9 @@ struct PassoFinestraTre {
         p.aggiungi(inFinestra<V, 3, dueRegioni>(stato.tre, w.v, w.secondi, w.terzi, w.terzi), w.seguitiDue);
     }
     template <class V>
-    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Richiesta<V>& r) {
-        r.assetto = unisci(r.assetto, {.regioni = prendiInFinestra<V, 3>(q, w, p, stato.tre, r.lasciate, w.seguitiDue)});
+    static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p, Assetto& chiesto) {
+        const auto lasciate = V::eNon(treInteri(w), V::o(treUniformi(w), treIndiane(w)));
+        chiesto = unisci(chiesto, {.regioni = prendiInFinestra<V, 3>(q, w, p, stato.tre, lasciate, w.seguitiDue)});
     }
 };
 
@@ -410,7 +413,7 @@ struct PassoQuattro {
     }
     template <class V>
     static void chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p,
-                       Richiesta<V>& /*r*/) {
+                       Assetto& /*chiesto*/) {
         const auto quattro = V::e(testeQuattro<V>(w.v, w.classi), w.seguitiTre);
         if (V::maschera(quattro) == 0) return;
         const auto uniformi = uniformiQuattro<V>(w.v, w.secondi, quattro).dentro;
@@ -418,14 +421,16 @@ struct PassoQuattro {
     }
 };
 
-// A step P in the run of set-up k, if the set-up takes it.
-template <class P, class V, unsigned k>
+// A step P in the run of set-up k, if the set-up takes it and it reads the
+// third bytes as terzi says.
+template <class P, class V, unsigned k, bool terzi>
 [[gnu::always_inline]] inline void prendiSe(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
-    if constexpr (P::serve(assettoDi<V>(k))) P::template prendi<V, k>(w, stato, p);
+    if constexpr (P::terzi == terzi && P::serve(assettoDi<V>(k))) P::template prendi<V, k>(w, stato, p);
 }
 
-// The steps of the runs, in the order the general step asks them: the
-// window takes the three-byte leads the others leave.
+// The steps of the runs, those that read no third bytes first, so that a
+// run loads them after those steps (which kept GCC's hoisting of the
+// constants out of the loop as it was before the steps were objects).
 template <class... P>
 struct Passi {
     static constexpr bool terzi(Assetto a) { return ((P::terzi && P::serve(a)) || ...); }
@@ -437,21 +442,22 @@ struct Passi {
     template <class V, unsigned k>
     [[gnu::always_inline]] static Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
         Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
+        (prendiSe<P, V, k, false>(w, stato, p), ...);
         if constexpr (terzi(assettoDi<V>(k))) {
             w.terzi = V::carica(q + 2);
             w.seguitiDue = V::e(w.seguiti, V::continuazioni(w.terzi));
         }
-        (prendiSe<P, V, k>(w, stato, p), ...);
+        (prendiSe<P, V, k, true>(w, stato, p), ...);
         return p;
     }
 
     // The set-up w asks for, the windows moved to what it met.
     template <class V>
     static Assetto chiedi(const unsigned char* q, const Vista<V>& w, Stato<V>& stato, Prese<V>& p) {
-        Richiesta<V> r{{}, V::nessuno()};
-        (P::template chiedi<V>(q, w, stato, p, r), ...);
-        PassoQuattro::chiedi<V>(q, w, stato, p, r);
-        return r.assetto;
+        Assetto chiesto;
+        (P::template chiedi<V>(q, w, stato, p, chiesto), ...);
+        PassoQuattro::chiedi<V>(q, w, stato, p, chiesto);
+        return chiesto;
     }
 
     // The four-byte leads of w, with what the steps of set-up k did not load.
@@ -468,8 +474,8 @@ struct Passi {
     }
 };
 
-using PassiDelleCorse = Passi<PassoClassiDue, PassoFinestraDue, PassoPunteggiatura, PassoClassiTre,
-                              PassoUniformiTre, PassoIndiane, PassoFinestraTre>;
+using PassiDelleCorse = Passi<PassoClassiDue, PassoFinestraDue, PassoPunteggiatura, PassoIndiane, PassoClassiTre,
+                              PassoUniformiTre, PassoFinestraTre>;
 
 // ---- The general step
 

@@ -117,11 +117,12 @@ inline std::size_t ricuci(ContoRighe& conto, const char* p, std::size_t n, bool 
 
 }  // namespace dettaglio
 
-// Adds the next block, of any size; nothing once a line was too long.
-inline void aggiungi(ContoRighe& conto, std::string_view blocco) {
-    if (conto.troppoLunga || blocco.empty()) return;
-    const char* const p = blocco.data();
-    const std::size_t m = blocco.size();
+// Adds the bytes read next, any number of them; nothing once a line was too
+// long.
+inline void aggiungi(ContoRighe& conto, std::string_view letti) {
+    if (conto.troppoLunga || letti.empty()) return;
+    const char* const p = letti.data();
+    const std::size_t m = letti.size();
     dettaglio::primiByte(conto, p, m);
     // The lines, in steps that taglia takes.
     const char* dopoUltimo = nullptr;

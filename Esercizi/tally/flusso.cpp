@@ -8,6 +8,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "file.hpp"
@@ -110,6 +112,18 @@ bool tuboAPacchetti(int numero) noexcept {
     close(copia[1]);
     return pacchetti;
 }
+
+// The largest pipe buffer the system lets a process ask for, as
+// /proc/sys/fs/pipe-max-size says; tuboVoluto if it cannot be read.
+std::size_t tuboMassimo() noexcept {
+    const int file = open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return tuboVoluto;
+    char testo[24] = {};
+    const ssize_t letti = read(file, testo, sizeof testo - 1);
+    close(file);
+    if (letti <= 0) return tuboVoluto;
+    return std::strtoul(testo, nullptr, 10);
+}
 #endif
 
 }  // namespace
@@ -118,23 +132,23 @@ ssize_t leggi(Descrittore d, char* dove, std::size_t quanti) noexcept { return r
 
 bool attendi(Descrittore d) noexcept { return aspetta(d.numero, POLLIN); }
 
-Modo modoDiLettura(Descrittore d) noexcept {
+Accesso accessoAdatto(Descrittore d) noexcept {
     struct stat stato {};
-    if (fstat(d.numero, &stato) != 0) return Modo::aByte;
+    if (fstat(d.numero, &stato) != 0) return Accesso::aByte;
     // A regular file that cannot seek (some FUSE files) could not be given
     // back what was read too far.
-    if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Modo::aBlocchi : Modo::aByte;
+    if (S_ISREG(stato.st_mode)) return fileRegolare(d, stato) ? Accesso::aBlocchi : Accesso::aByte;
 #ifdef __linux__
-    if (S_ISFIFO(stato.st_mode)) return tuboAPacchetti(d.numero) ? Modo::aMessaggi : Modo::sbirciandoTubo;
+    if (S_ISFIFO(stato.st_mode)) return tuboAPacchetti(d.numero) ? Accesso::aMessaggi : Accesso::sbirciandoTubo;
 #endif
     if (S_ISSOCK(stato.st_mode)) {
         int tipo = 0;
         socklen_t lunghezza = sizeof tipo;
-        if (getsockopt(d.numero, SOL_SOCKET, SO_TYPE, &tipo, &lunghezza) != 0) return Modo::aByte;
-        if (tipo == SOCK_STREAM) return Modo::sbirciandoPresa;
-        if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Modo::aMessaggi;
+        if (getsockopt(d.numero, SOL_SOCKET, SO_TYPE, &tipo, &lunghezza) != 0) return Accesso::aByte;
+        if (tipo == SOCK_STREAM) return Accesso::sbirciandoPresa;
+        if (tipo == SOCK_SEQPACKET || tipo == SOCK_DGRAM) return Accesso::aMessaggi;
     }
-    return Modo::aByte;
+    return Accesso::aByte;
 }
 
 ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept {
@@ -154,17 +168,31 @@ ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept 
     return lunghezza;
 }
 
-ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept {
+ssize_t sbircia(Descrittore d, Accesso accesso, char* dove, std::size_t quanti) noexcept {
 #ifdef __linux__
-    if (modo == Modo::sbirciandoTubo) return sbirciaTubo(d.numero, dove, quanti);
+    if (accesso == Accesso::sbirciandoTubo) return sbirciaTubo(d.numero, dove, quanti);
 #endif
-    if (modo == Modo::sbirciandoPresa) return recv(d.numero, dove, quanti, MSG_PEEK);
+    if (accesso == Accesso::sbirciandoPresa) return recv(d.numero, dove, quanti, MSG_PEEK);
     errno = ENOTSUP;
     return -1;
 }
 
 bool riavvolgi(Descrittore d, std::size_t quanti) noexcept {
     return quanti == 0 || lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR) >= 0;
+}
+
+void allargaTubo(Descrittore d) noexcept {
+#ifdef __linux__
+    const int attuale = fcntl(d.numero, F_GETPIPE_SZ);
+    if (attuale < 0) return;  // not a pipe
+    // Halving on a refusal, as a process over its share of pipe memory may
+    // still have a smaller size than it asked for.
+    for (auto voluta = static_cast<int>(std::min(tuboMassimo(), tuboVoluto)); voluta > attuale; voluta /= 2) {
+        if (fcntl(d.numero, F_SETPIPE_SZ, voluta) >= 0) return;
+    }
+#else
+    static_cast<void>(d);
+#endif
 }
 
 bool scriviTutto(Descrittore d, std::string_view testo) noexcept {

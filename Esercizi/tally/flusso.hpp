@@ -20,8 +20,9 @@ concept Sorgente = requires(S& sorgente, char* dove, std::size_t quanti) {
     { attendi(sorgente) } -> std::same_as<bool>;
 };
 
-// How a reader that must not consume past a point can read a source.
-enum class Modo {
+// How a reader that must not consume past a point can read a source: its
+// way of reading, or access.
+enum class Accesso {
     aByte,            // one byte per read: nothing else is safe
     aBlocchi,         // blocks, then riavvolgi gives back what was read too far
     aMessaggi,        // whole messages: a partial read would lose the rest of one anyway
@@ -29,26 +30,29 @@ enum class Modo {
     sbirciandoPresa,  // sbircia peeks at a stream socket
 };
 
-inline constexpr bool sbirciando(Modo modo) { return modo == Modo::sbirciandoTubo || modo == Modo::sbirciandoPresa; }
+inline constexpr bool sbirciando(Accesso accesso) {
+    return accesso == Accesso::sbirciandoTubo || accesso == Accesso::sbirciandoPresa;
+}
 
-// A source that says how it reads: modoDiLettura tells which mode suits it,
+// A source that says how it reads: accessoAdatto tells which access suits it,
 // and for messages misuraMessaggio tells how much room a read needs to take
 // the next one whole, consuming nothing: its length, or for a message
 // longer than quanti where the system cannot say by how much, quanti + 1.
 // It may write up to quanti bytes at dove.
 template <class S>
 concept SorgenteAMessaggi = Sorgente<S> && requires(S& sorgente, char* dove, std::size_t quanti) {
-    { modoDiLettura(sorgente) } -> std::same_as<Modo>;
+    { accessoAdatto(sorgente) } -> std::same_as<Accesso>;
     { misuraMessaggio(sorgente, dove, quanti) } -> std::same_as<ssize_t>;
 };
 
-// A source whose reader can choose among all the modes: sbircia behaves as
+// A source whose reader can choose among all the accesses: sbircia behaves as
 // leggi but consumes nothing, and fails with ENOTSUP when it cannot peek
 // right now (read a byte at a time then); riavvolgi moves the read position
 // back by quanti bytes, false if it could not.
 template <class S>
-concept SorgenteScelta = SorgenteAMessaggi<S> && requires(S& sorgente, Modo modo, char* dove, std::size_t quanti) {
-    { sbircia(sorgente, modo, dove, quanti) } -> std::same_as<ssize_t>;
+concept SorgenteScelta = SorgenteAMessaggi<S> &&
+    requires(S& sorgente, Accesso accesso, char* dove, std::size_t quanti) {
+    { sbircia(sorgente, accesso, dove, quanti) } -> std::same_as<ssize_t>;
     { riavvolgi(sorgente, quanti) } -> std::same_as<bool>;
 };
 
@@ -83,11 +87,16 @@ bool attendi(Descrittore d) noexcept;
 // and a stream socket, messages for other sockets and for a pipe whose
 // writer writes packets (Linux's packet mode, which only the pipe's bytes
 // show: for a pipe it waits for the first byte), else bytes.
-Modo modoDiLettura(Descrittore d) noexcept;
+Accesso accessoAdatto(Descrittore d) noexcept;
 // A socket's next message by a peek; a pipe's packets hold at most a page.
 ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept;
-ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept;
+ssize_t sbircia(Descrittore d, Accesso accesso, char* dove, std::size_t quanti) noexcept;
 bool riavvolgi(Descrittore d, std::size_t quanti) noexcept;
+// Grows a pipe's buffer towards tuboVoluto bytes, as far as the system
+// allows, so that a writer fills more of it between two reads; never
+// shrinks it. Does nothing where it cannot (not a pipe, not Linux).
+void allargaTubo(Descrittore d) noexcept;
+inline constexpr std::size_t tuboVoluto = std::size_t{1} << 20;
 
 // Writes all of testo, going on after short and interrupted writes and
 // waiting on a non-blocking descriptor. False if the write failed.

@@ -47,33 +47,33 @@ using Memoria = Pagine (*)(std::size_t n) noexcept;
 
 // A reader's buffer: pages of its own, or with no memory for them, bytes
 // its caller lends it.
-struct Blocco {
+struct Area {
     Pagine proprie;
     char* dati = nullptr;
     std::size_t capacita = 0;
 };
 
 // A buffer of n bytes from memoria; with no bytes if there is no memory.
-inline Blocco nuovoBlocco(std::size_t n, Memoria memoria) noexcept {
-    Blocco blocco{memoria(n), nullptr, 0};
-    if (blocco.proprie) {
-        blocco.dati = blocco.proprie.get();
-        blocco.capacita = n;
+inline Area nuovaArea(std::size_t n, Memoria memoria) noexcept {
+    Area area{memoria(n), nullptr, 0};
+    if (area.proprie) {
+        area.dati = area.proprie.get();
+        area.capacita = n;
     }
-    return blocco;
+    return area;
 }
 
-// Gives blocco room for at least capacita bytes, in whole pages, with its
-// bytes [da, a) where they were; false, and blocco as it was, if there is
+// Gives area room for at least capacita bytes, in whole pages, with its
+// bytes [da, a) where they were; false, and area as it was, if there is
 // no memory for that.
-inline bool allarga(Blocco& blocco, std::size_t capacita, std::size_t da, std::size_t a, Memoria memoria) noexcept {
+inline bool allarga(Area& area, std::size_t capacita, std::size_t da, std::size_t a, Memoria memoria) noexcept {
     capacita = (capacita + pagina - 1) / pagina * pagina;
     Pagine nuove = memoria(capacita);
     if (!nuove) return false;
-    std::memcpy(nuove.get() + da, blocco.dati + da, a - da);
-    blocco.proprie = std::move(nuove);
-    blocco.dati = blocco.proprie.get();
-    blocco.capacita = capacita;
+    std::memcpy(nuove.get() + da, area.dati + da, a - da);
+    area.proprie = std::move(nuove);
+    area.dati = area.proprie.get();
+    area.capacita = capacita;
     return true;
 }
 

@@ -47,9 +47,6 @@ constexpr int quantiBit(std::uint64_t x) { return __builtin_popcountll(x); }
 
 constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-// The counting loop takes 64-byte blocks, so that each step spends its fixed
-// costs on more bytes.
-constexpr std::size_t byteBlocco = 64;
 
 // ---- What V provides
 //
@@ -160,9 +157,11 @@ TabellaInQuarti<V> tabellaInQuarti(const std::uint64_t* file) {
 }
 
 // Bit fila (0-7) of the entries of place y & 63: the place's low nibble
-// looked up in each quarter, bits 4 and 5 of y choosing the quarter.
+// looked up in each quarter, bits 4 and 5 of y choosing the quarter. Left
+// to the inliner: forced in, it kept GCC 12 from hoisting the constants of
+// AVX-512's runs out of their loops.
 template <class V>
-[[gnu::always_inline]] inline typename V::Confronto inFilaPerQuarti(const TabellaInQuarti<V>& t,
+inline typename V::Confronto inFilaPerQuarti(const TabellaInQuarti<V>& t,
                                                                      typename V::Vettore fila,
                                                                      typename V::Vettore y) {
     const auto l = V::nibbleBasso(y);
