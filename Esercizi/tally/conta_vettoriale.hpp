@@ -75,6 +75,15 @@ constexpr Assetto assettoDi(unsigned k) {
     return {static_cast<Due>(k % 3), static_cast<Tre>(k / 3 % 3), static_cast<Regioni>(k / 9 % 3), k >= 27};
 }
 
+// Each number names one set-up and back.
+template <class V>
+constexpr bool numeriEsatti() {
+    for (unsigned k = 0; k < assetti<V>; ++k) {
+        if (numero<V>(assettoDi<V>(k)) != k) return false;
+    }
+    return true;
+}
+
 // Every step: what the general step takes.
 template <class V>
 constexpr Assetto tutti{Due::finestra, Tre::uniformi, Regioni::due, V::permutaByte};
@@ -576,6 +585,7 @@ template <class V, unsigned k, bool ferma = false>
 
 template <class V, unsigned... k>
 constexpr auto calcolaCorse(std::integer_sequence<unsigned, k...>) {
+    static_assert(numeriEsatti<V>());
     using Corsa = Misti<V> (*)(const unsigned char*, std::size_t, std::size_t, Contatori<V>, const Stato<V>&);
     return Tavola<Corsa, sizeof...(k)>{{corsa<V, k>...}};
 }
