@@ -48,24 +48,26 @@ std::optional<std::string> parolaDa(Copione& sorgente, const lettrino::Confini& 
     return parola;
 }
 
-// A way of reading the source: its mode, the most a read or peek hands out,
-// and the size of its messages if it has any.
+// A way of reading the source: its access, the most a read or peek hands out
+// (or, every other one, poi), and the size of its messages if it has any.
 struct Via {
     lettrino::Accesso accesso;
     std::size_t perLettura;
     std::size_t messaggio = 0;
     bool misuraInesatta = false;
+    std::size_t poi = 0;
 };
 
 std::string nomeDi(const Via& via) {
     const char* nomi[] = {"aByte", "aBlocchi", "aMessaggi", "sbirciandoTubo", "sbirciandoPresa"};
     return std::string(nomi[static_cast<int>(via.accesso)]) + " perLettura=" + std::to_string(via.perLettura) +
-           " messaggio=" + std::to_string(via.messaggio) + (via.misuraInesatta ? " inesatta" : "");
+           (via.poi > 0 ? "/" + std::to_string(via.poi) : "") + " messaggio=" + std::to_string(via.messaggio) +
+           (via.misuraInesatta ? " inesatta" : "");
 }
 
 Copione copione(const Via& via, const std::string& testo) {
     return {.testo = testo,
-            .pezzi = {via.perLettura},
+            .pezzi = via.poi > 0 ? std::vector{via.perLettura, via.poi} : std::vector{via.perLettura},
             .accesso = via.accesso,
             .messaggio = via.messaggio,
             .misuraInesatta = via.misuraInesatta};
@@ -74,9 +76,10 @@ Copione copione(const Via& via, const std::string& testo) {
 constexpr std::size_t molti = std::size_t{1} << 20;
 
 // Every way the word reader reads: a byte at a time; a file in blocks, a
-// pipe or a socket peeked at, whatever each read hands out; messages of one
-// byte, a few, or more than its first buffer holds, measured exactly or,
-// as on macOS, only found too long.
+// pipe or a socket peeked at, whatever each read hands out, also reads
+// shorter than the peek before them; messages of one byte, a few, or more
+// than its first buffer holds, measured exactly or, as on macOS, only found
+// too long.
 const Via vie[] = {
     {lettrino::Accesso::aByte, 1},
     {lettrino::Accesso::aBlocchi, 1},
@@ -87,6 +90,8 @@ const Via vie[] = {
     {lettrino::Accesso::sbirciandoTubo, molti},
     {lettrino::Accesso::sbirciandoPresa, 3},
     {lettrino::Accesso::sbirciandoPresa, molti},
+    {lettrino::Accesso::sbirciandoTubo, molti, 0, false, 1},
+    {lettrino::Accesso::sbirciandoPresa, molti, 0, false, 7},
     {lettrino::Accesso::aMessaggi, molti, 1},
     {lettrino::Accesso::aMessaggi, molti, 5},
     {lettrino::Accesso::aMessaggi, molti, 30000},
