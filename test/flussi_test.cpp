@@ -258,6 +258,29 @@ TEST_P(Vie, LettrinoLungheLeggeIMessaggiInteri) {
     EXPECT_EQ(spazi.esito.uscita, rapporto(3, 1));  // up to the line
 }
 
+TEST_P(Vie, LettrinoSpaziSiFermaPocoOltreLaRigaTroppoLunga) {
+    // A line too long, then 4 MiB: line by line the program reads the first
+    // 65,536 bytes of the line and no more; from a pipe or a stream socket on
+    // more than one CPU, at most 1.5 MiB more. What it leaves is all there.
+    const Via via = GetParam();
+    if (aMessaggi(via) || via == Via::terminale) GTEST_SKIP() << "the bytes it leaves are those of its stream";
+    const std::string prima = "ciao\n";
+    std::string dopo;
+    while (dopo.size() < (std::size_t{4} << 20)) dopo += "dopo\n";
+    const std::string tutto = prima + std::string(70000, 'b') + "\n" + dopo;
+    const Lettura l = leggiDa(via, lettrinoSpazi, {tutto});
+    escePulito(l.esito);
+    EXPECT_EQ(l.esito.uscita, rapporto(3, 1));
+    ASSERT_LE(l.resto.size(), tutto.size());
+    const std::size_t letti = tutto.size() - l.resto.size();
+    EXPECT_GE(letti, prima.size() + 65536);
+    EXPECT_LE(letti, prima.size() + 65536 + (std::size_t{3} << 19));
+    if (via == Via::file) {
+        EXPECT_EQ(letti, prima.size() + 65536);
+    }
+    EXPECT_EQ(l.resto, tutto.substr(letti));
+}
+
 TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {
     // A word of 100,000 letters in one write, longer than the buffer.
     const Lettura l = leggiDa(GetParam(), lettrinoParola, {std::string(100000, 'b') + " resto", "dopo\n"});

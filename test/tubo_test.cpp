@@ -58,7 +58,7 @@ std::string testo(std::size_t dimensione, std::size_t blocco, std::size_t inizio
     t.resize(dimensione);
     for (std::size_t bordo = blocco, k = 0; bordo + 4 < t.size(); bordo += blocco, ++k) {
         const std::string_view s = sequenze[k % sequenze.size()];
-        t.replace(bordo - 1 - k % s.size() % 2, s.size(), s);
+        t.replace(bordo - 1 - k % (s.size() - 1), s.size(), s);  // across the edge, at each place
     }
     if (lunga == 0) return t;
     inizio = std::min(inizio, t.size());

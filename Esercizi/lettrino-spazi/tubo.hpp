@@ -154,7 +154,9 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
 }  // namespace dettaglio
 
 // The totals of the lines of the source, as the line reader counts them. A
-// pipe or a stream socket (the ways of reading that peek) on more than one
+// pipe or a stream socket (the ways of reading that peek: on other systems
+// than Linux, a stream socket alone, as a pipe cannot be told from a
+// terminal by its way of reading there) on more than one
 // CPU is read by this thread and counted by up to misure.fili - 1 others,
 // contatoriMassimi at most; any other source, a stream on one CPU, or with
 // no memory for the buffers or no thread to count them, by the line reader.
