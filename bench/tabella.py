@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 KIB_OBIETTIVO, KIB_LIMITE = 4 * 1024, 8 * 1024  # peak resident memory of lettrino-spazi
+TUTTI_I_CORE = [("real Italian, 256 MiB", "vero-italiano"), ("real many scripts, 256 MiB", "vero-multiscrittura"),
+                ("real CJK, 256 MiB", "vero-cjk"), ("real abugidas, 256 MiB", "vero-abugida"),
+                ("real right-to-left, 256 MiB", "vero-destrorse"), ("real alphabets, 256 MiB", "vero-alfabeti"),
+                ("uniform random bytes, 256 MiB", "casuale")]
 SOGLIA_LENTO = 1.0  # seconds: a command slower than this is timed in the few runs of --lenti
 GIRO = 5  # runs of each command in one round
 
@@ -135,6 +139,16 @@ def piccoMemoria(comando, ingresso, volte=3):
     return picco
 
 
+def piccoMemoriaTubo(programma, ingresso, volte=3):
+    """The same for a program reading a pipe from cat: GNU time runs the program alone."""
+    picco = 0
+    for _ in range(volte):
+        comando = f"cat {shlex.quote(ingresso)} | /usr/bin/time -f %M {programma} > /dev/null"
+        esito = subprocess.run(["sh", "-c", comando], stderr=subprocess.PIPE, text=True, check=True)
+        picco = max(picco, int(esito.stderr.split()[-1]))
+    return picco
+
+
 # Writing the rows
 
 
@@ -214,7 +228,7 @@ def tuttiICore(banco, caso, corpus):
     """lettrino-spazi free to use every CPU allowed, against wc -l, today's build beside."""
     wc, nuovo, oggi = tempi(banco, [f"wc -l < {banco.corpus(corpus)}", spazi(banco, corpus),
                                     f"{banco.oggi}/lettrino-spazi < {banco.corpus(corpus)}"])
-    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.4, 0.7, oggi)
+    riga(banco, f"`lettrino-spazi` over {caso}", nuclei(banco, tutti=True), "`wc -l`", wc, nuovo, 0.25, 0.35, oggi)
 
 
 def portabile(banco, caso, corpus, obiettivo, limite):
@@ -250,6 +264,35 @@ def memoria(banco, caso, corpus):
     banco.righe.append([f"peak memory of `lettrino-spazi`, {caso}", nuclei(banco, tutti=True), "`wc -l`",
                         f"{wc} KiB", f"{nuovo} KiB", f"{nuovo / wc:.2f}", "4 MiB (8 MiB)",
                         giudizio(nuovo, KIB_OBIETTIVO, KIB_LIMITE), f"{oggi} KiB"])
+
+
+def dueCpu():
+    """The two lowest CPUs allowed, as `taskset -c` takes them: 0,1 on a machine of their own."""
+    return ",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2])
+
+
+def tubo(banco, caso, corpus):
+    """lettrino-spazi reading cat through a pipe against wc -l through the same pipe: unpinned, with both pipelines on
+    two CPUs, and with both on the one CPU of the per-core rows (no slower than today's build, which reads it as the
+    line reader still does on one CPU); today's build beside each; and its peak memory."""
+    f = banco.corpus(corpus)
+    nuovo = os.path.join(banco.nuovo, "lettrino-spazi")
+    oggi = os.path.join(banco.oggi, "lettrino-spazi")
+    tubi = [f"cat {f} | wc -l", f"cat {f} | {nuovo}", f"cat {f} | {oggi}"]
+    due = dueCpu()
+    for cpu, obiettivo, limite in ((None, 0.8, 1.0), (due, 0.9, 1.1)):
+        comandi = tubi if cpu is None else [f"taskset -c {cpu} sh -c {shlex.quote(c)}" for c in tubi]
+        wc, t_nuovo, t_oggi = tempi(banco, comandi)
+        core = nuclei(banco, tutti=True) if cpu is None else f"2 (CPUs {cpu})"
+        riga(banco, f"`cat F \\| lettrino-spazi`, {caso}", core, "`cat F \\| wc -l`", wc, t_nuovo, obiettivo,
+             limite, t_oggi)
+    _, t_nuovo, t_oggi = tempi(banco, [f"taskset -c {banco.cpu} sh -c {shlex.quote(c)}" for c in tubi])
+    riga(banco, f"`cat F \\| lettrino-spazi` on one CPU, {caso}", f"1 (CPU {banco.cpu})", "today's build", t_oggi,
+         t_nuovo, 1.0, 1.05)
+    picco, picco_oggi, picco_wc = (piccoMemoriaTubo(p, f) for p in (nuovo, oggi, "wc -l"))
+    banco.righe.append([f"peak memory of `cat F \\| lettrino-spazi`, {caso}", nuclei(banco, tutti=True),
+                        "`wc -l`", f"{picco_wc} KiB", f"{picco} KiB", f"{picco / picco_wc:.2f}", "4 MiB (8 MiB)",
+                        giudizio(picco, KIB_OBIETTIVO, KIB_LIMITE), f"{picco_oggi} KiB"])
 
 
 def avvio(banco, programma, caso, ingresso):
@@ -309,10 +352,16 @@ CORPORA = [
 ]
 
 
+def tubi(banco):
+    for caso, corpus, _ in CORPORA:
+        tubo(banco, caso, corpus)
+
+
 def righe(banco):
     c = banco.corpus
     for caso, corpus, obiettivi in CORPORA:
         controWc(banco, caso, corpus, obiettivi)
+    tubi(banco)
     altro(banco, "`cat` alone over Italian prose, 256 MiB", "`wc -l`", f"wc -l < {c('italiano')}",
           f"cat < {c('italiano')} > /dev/null")
     controWcM(banco, "many scripts, 256 MiB", "multiscrittura")
@@ -321,6 +370,11 @@ def righe(banco):
     for caso, corpus in [("Italian prose, 256 MiB", "italiano"), ("many scripts, 256 MiB", "multiscrittura")]:
         tuttiICore(banco, caso, corpus)
         controOggi(banco, caso, corpus)
+    # Every CPU on real text of each family and on uniform random bytes, where the letters rather than the page
+    # cache may bound the count, with the peak memory of each.
+    for caso, corpus in TUTTI_I_CORE:
+        tuttiICore(banco, caso, corpus)
+        memoria(banco, caso, corpus)
     for caso, corpus in [("Italian prose", "italiano"), ("many scripts", "multiscrittura"), ("CJK", "cjk"),
                          ("abugidas", "abugida"), ("Arabic, Hebrew, Thaana", "destrorse"),
                          ("Cyrillic, Greek, ...", "alfabeti"), ("random bytes", "malformato")]:
@@ -443,6 +497,7 @@ def main():
     for nome in ("giri", "lenti", "cpu", "tutti"):
         p.add_argument("--" + nome, type=int, required=True)
     p.add_argument("--mib", type=int, default=32)
+    p.add_argument("--solo-tubi", action="store_true", help="only the rows of a pipe from cat, and no kernels alone")
     for nome in ("corpora", "revisione", "nuovo", "portabile", "oggi", "micro"):
         p.add_argument("--" + nome, required=True)
     for nome in ("avx2", "oggi-avx2", "nuclei", "nuclei-portabile", "nuclei-avx2", "nuclei-oggi"):
@@ -451,15 +506,20 @@ def main():
     with tempfile.TemporaryDirectory() as cartella:
         banco = Banco(a.giri, a.lenti, a.cpu, bool(a.tutti), a.corpora, a.nuovo, a.portabile, a.oggi, a.avx2,
                       a.oggi_avx2, cartella)
-        righe(banco)
-        velocita = velocitaNuclei(banco, a.micro, a.mib)
-        righeNuclei(banco, velocita, a.mib)
+        if a.solo_tubi:
+            tubi(banco)
+            velocita = {}
+        else:
+            righe(banco)
+            velocita = velocitaNuclei(banco, a.micro, a.mib)
+            righeNuclei(banco, velocita, a.mib)
     macchina(a, banco)
     print("| case | cores | reference | reference | program | ratio | goal (must) | verdict | today's build |")
     print("|---|---|---|---|---|---|---|---|---|")
     for r in banco.righe:
         print("| " + " | ".join(r) + " |")
-    tabellaNuclei(velocita, a.mib)
+    if velocita:
+        tabellaNuclei(velocita, a.mib)
 
 
 main()

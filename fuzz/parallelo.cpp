@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     if ((impostazioni[0] & 0x80U) != 0) file.perLettura = 1 + std::size_t{impostazioni[5]} * 97;
     file.interrotteOgni = impostazioni[6] % 8;
     const lettrino::Misure misure{.pezzo = static_cast<off_t>(lettrino::pagina) * (1 + impostazioni[0] % 4),
-                                  .blocco = lettrino::pagina * (1 + impostazioni[1] % 20),
+                                  .perLettura = lettrino::pagina * (1 + impostazioni[1] % 20),
                                   .fili = 1U + impostazioni[2] % 3};
     const std::size_t inizio = (std::size_t{impostazioni[3]} * 257 + impostazioni[4]) % (file.testo.size() + 1);
     const auto dimensione =

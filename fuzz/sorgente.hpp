@@ -38,7 +38,8 @@ inline std::uint8_t impostazione(const std::uint8_t* dati, std::size_t n, std::s
 //   3, 4   the byte reads fail from, scaled to the text
 //   5      the word reader's limit (*limite)
 //   6-13   the sizes of eight reads in turn
-//   14, 15 the word reader's bytes read singly, and the memory there is
+//   14, 15 the word reader's bytes read singly (the pipe reader's buffers
+//          and CPUs to the line reader's target), and the memory there is
 //          (for the targets to read)
 //   16, 17 which of every eight reads another reader takes bytes before,
 //          and how many

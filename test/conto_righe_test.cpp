@@ -129,8 +129,8 @@ TEST(ContoRighe, PezziCuciti) {
         for (const std::size_t pezzo : pezzi) {
             if (testo.size() / pezzo > 5000) continue;
             for (const std::size_t blocco : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
-                SCOPED_TRACE(testing::Message() << testo.size() << " bytes in pieces of " << pezzo << ", blocks of "
-                                                << blocco);
+                SCOPED_TRACE(testing::Message()
+                             << testo.size() << " bytes in pieces of " << pezzo << ", blocks of " << blocco);
                 std::vector<lettrino::ContoRighe> conti;
                 for (std::size_t da = 0; da < testo.size(); da += pezzo)
                     conti.push_back(contaABlocchi(std::string_view(testo).substr(da, pezzo), blocco));
@@ -158,9 +158,15 @@ TEST(ContoRighe, LettureEntroLaRiga) {
         std::size_t voluti;
     };
     const Caso casi[] = {
-        {0, 65536, 65536},       {0, 4096, 4096},        {1, 65536, 61440},
-        {4096, 65536, 61440},    {4097, 65536, 57344},   {limite - 4096, 65536, 4096},
-        {limite - 4095, 65536, 4095}, {limite - 1, 65536, 1}, {100, 8192, 8192},
+        {0, 65536, 65536},
+        {0, 4096, 4096},
+        {1, 65536, 61440},
+        {4096, 65536, 61440},
+        {4097, 65536, 57344},
+        {limite - 4096, 65536, 4096},
+        {limite - 4095, 65536, 4095},
+        {limite - 1, 65536, 1},
+        {100, 8192, 8192},
     };
     for (const Caso& caso : casi) {
         lettrino::ContoRighe conto;

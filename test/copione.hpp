@@ -52,6 +52,7 @@ struct Copione {
     std::size_t disallineate = 0;              // block reads at a place or of a size O_DIRECT would refuse
     std::string consumati{};                   // the bytes the reads took, in order
     std::size_t ultimaLettura = 0;             // where in consumati the last read that took any began
+    std::size_t allargamenti = 0;              // calls of allargaTubo
     bool appenaFallita = false;
 };
 
@@ -138,6 +139,8 @@ inline bool attendi(Copione& c) {
 }
 
 inline lettrino::Modo modoDiLettura(Copione& c) { return c.modo; }
+
+inline void allargaTubo(Copione& c) { ++c.allargamenti; }
 
 inline bool riavvolgi(Copione& c, std::size_t quanti) {
     if (c.modo != lettrino::Modo::aBlocchi || quanti > c.posizione || quanti > c.consumati.size())

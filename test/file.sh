@@ -128,6 +128,11 @@ find $c -type f -print0 | "$lf" --files0-from=- >dallaLista 2>/dev/null || true
 atteso '"$1" collezione/testi/a.txt' '0|      6       8 collezione/testi/a.txt|'
 atteso '"$1" <collezione/testi/a.txt' '0|      6       8|'
 atteso '"$1" - <collezione/testi/a.txt' '0|      6       8 -|'
+# Standard input twice: the first takes it all, whichever thread counts it.
+atteso '"$1" - collezione/testi/a.txt - <collezione/testi/a.txt' '0|      6       8 -
+      6       8 collezione/testi/a.txt
+      0       0 -
+     12      16 total|'
 atteso '"$1" collezione/testi/lunga' '1|      4       2 !3 collezione/testi/lunga|'
 atteso '"$1" manca collezione/testi/a.txt' '2|      6       8 collezione/testi/a.txt
       6       8 total|lettrino-file: manca: No such file or directory'

@@ -63,10 +63,10 @@ std::string miscuglio(std::size_t byte, unsigned seme) {
 }
 
 // Runs of letters, marks, digits and signs of the scripts whose letters
-// alternate with combining marks or lie in blocks of both, separated by
+// alternate with combining marks or lie in ranges of both, separated by
 // spaces and punctuation, with a malformed byte now and then.
 std::string scritture(std::size_t byte, unsigned seme) {
-    static const std::vector<std::pair<char32_t, char32_t>> blocchi = {
+    static const std::vector<std::pair<char32_t, char32_t>> gamme = {
         {0x0900, 0x097F}, {0x0980, 0x09FF}, {0x0B80, 0x0BFF},   {0x0E00, 0x0E7F},  {0x1000, 0x109F},   {0x0600, 0x06FF},
         {0x0590, 0x05FF}, {0x0780, 0x07BF}, {0x0370, 0x03FF},   {0x0530, 0x058F},  {0x10A0, 0x10FF},   {0x1200, 0x139F},
         {0x0400, 0x04FF}, {0x3040, 0x30FF}, {0x4E00, 0x9FFF},   {0xAC00, 0xD7A3},  {0x1F600, 0x1F64F}, {0x0080, 0x02FF},
@@ -74,7 +74,7 @@ std::string scritture(std::size_t byte, unsigned seme) {
     std::mt19937 caso(seme);
     std::string testo;
     while (testo.size() < byte) {
-        const auto [primo, ultimo] = blocchi[caso() % blocchi.size()];
+        const auto [primo, ultimo] = gamme[caso() % gamme.size()];
         for (unsigned k = caso() % 200; k > 0; --k) {
             const char32_t c = primo + caso() % (ultimo - primo + 1);
             testo += utf8(c);

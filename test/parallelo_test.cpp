@@ -35,7 +35,7 @@ using lettrino::Misure;
 void confronta(CopioneFile& file, off_t inizio, off_t dimensione, const Misure& misure,
                const std::optional<lettrino::Resoconto>& atteso) {
     SCOPED_TRACE(testing::Message() << "inizio " << inizio << ", dimensione " << dimensione << ", pezzo "
-                                    << misure.pezzo << ", blocco " << misure.blocco << ", fili " << misure.fili);
+                                    << misure.pezzo << ", perLettura " << misure.perLettura << ", fili " << misure.fili);
     InSequenza programma{file, inizio};
     const lettrino::Conteggio contato = lettrino::contaFile(programma, inizio, dimensione, misure);
     InSequenza sequenza{file, inizio};
@@ -57,12 +57,12 @@ void confronta(CopioneFile& file, off_t inizio, off_t dimensione, const Misure& 
 }
 
 const std::array<Misure, 6> misureProva{{
-    {.pezzo = 4096, .blocco = 4096, .fili = 1},
-    {.pezzo = 4096, .blocco = 4096, .fili = 3},
-    {.pezzo = 8192, .blocco = 12288, .fili = 2},
-    {.pezzo = 65536, .blocco = 4096, .fili = 4},
-    {.pezzo = 135168, .blocco = 69632, .fili = 2},  // blocks longer than a line may be
-    {.pezzo = 4096, .blocco = 8192, .fili = 64},    // more threads than pieces
+    {.pezzo = 4096, .perLettura = 4096, .fili = 1},
+    {.pezzo = 4096, .perLettura = 4096, .fili = 3},
+    {.pezzo = 8192, .perLettura = 12288, .fili = 2},
+    {.pezzo = 65536, .perLettura = 4096, .fili = 4},
+    {.pezzo = 135168, .perLettura = 69632, .fili = 2},  // reads longer than a line may be
+    {.pezzo = 4096, .perLettura = 8192, .fili = 64},    // more threads than pieces
 }};
 
 // Letters of two, three and four bytes, and a cut one.

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The README's recipes for counting many files, each run as the README writes
-# it. locali: the long lines, one stream, one count per file with xargs -P and
-# with GNU parallel. ssh: GNU parallel over the machines uno and due (without
-# ":", which the other part covers), both reached through an ssh server of
-# the test's own on the loopback interface, with the files' transfer and
+# it. locali: lettrino-file, the long lines, one stream, and the recipe over
+# machines on this one alone, with a file that cannot be read failing the
+# pipeline. ssh: GNU parallel over the machines uno and due (without ":",
+# which the other part covers), both reached through an ssh server of the
+# test's own on the loopback interface, with the files' transfer and
 # clean-up checked.
 # Usage: ricette.sh BIN_DIR README locali|ssh
 set -eu
@@ -19,7 +20,7 @@ assoluto() {  # assoluto FILE: its absolute path
     printf '%s/%s\n' "$(cd "$(dirname "$1")" && pwd)" "$(basename "$1")"
 }
 mkdir "$lavoro/bin"
-for programma in lettrino-spazi lettrino-somma lettrino-lunghe; do
+for programma in lettrino-spazi lettrino-somma lettrino-lunghe lettrino-file; do
     ln -s "$(assoluto "$1/$programma")" "$lavoro/bin/$programma"
 done
 PATH=$lavoro/bin:$PATH
@@ -44,12 +45,13 @@ perFile() {  # perFile FOLDER: the counts of the files, one at a time, added up
 # shellcheck disable=SC2016
 lunghe='find testi -type f -exec lettrino-lunghe {} +'
 flusso='find testi -type f -exec cat {} + | lettrino-spazi'
+tutti='lettrino-file -r testi'
+lista='find testi -name '\''*.txt'\'' -print0 | lettrino-file --files0-from=-'
+solo='lettrino-file -r --total=only testi'
 # shellcheck disable=SC2016
-xargs='find testi -type f -print0 | xargs -0 -P 8 -n 256 sh -c '\''for f; do lettrino-spazi < "$f"; done'\'' sh | lettrino-somma'
-# shellcheck disable=SC2016
-parallelo='find testi -type f -print0 | parallel -0 -n 256 -q sh -c '\''for f; do lettrino-spazi < "$f"; done'\'' sh {} | lettrino-somma'
-# shellcheck disable=SC2016
-macchine='find testi -type f -print0 | parallel -0 -n 256 -q --sshlogin 8/uno,8/due,: --transferfile {} --cleanup sh -c '\''for f; do lettrino-spazi < "$f"; done'\'' sh {} | lettrino-somma'
+macchine='find testi -type f -print0 | parallel -0 -n 256 -q --sshlogin 8/uno,8/due,: --transferfile {} --cleanup sh -c '\''lettrino-file --total=only "$@" || [ $? -eq 1 ] || echo "lettrino-file failed"'\'' sh {} | lettrino-somma'
+# The same on this machine alone, where there is nothing to copy.
+qui=$(printf '%s' "$macchine" | sed 's| --sshlogin 8/uno,8/due,: --transferfile {} --cleanup||')
 
 # Files in a folder and a subfolder, each ending in a line feed, names with
 # a space and a quote: here more than one batch of 256, over ssh (where each
@@ -68,10 +70,33 @@ file=$(find "$lavoro/molti/testi" -type f | wc -l)
 atteso=$(perFile "$lavoro/molti")
 
 if [ "$parte" = locali ]; then
-    for comando in "$lunghe" "$flusso" "$xargs" "$parallelo"; do scritta "$comando"; done
+    for comando in "$tutti" "$lista" "$solo" "$lunghe" "$flusso"; do scritta "$comando"; done
     [ "$(ricetta "$lavoro/molti" "$flusso")" = "$atteso" ] || sbaglia "one stream"
-    [ "$(ricetta "$lavoro/molti" "$xargs")" = "$atteso" ] || sbaglia "xargs -P"
-    [ "$(ricetta "$lavoro/molti" "$parallelo")" = "$atteso" ] || sbaglia "parallel"
+    [ "$(ricetta "$lavoro/molti" "$solo")" = "$atteso" ] || sbaglia "lettrino-file --total=only"
+    [ "$(ricetta "$lavoro/molti" "$tutti" | grep -c .)" -eq $((file + 1)) ] || sbaglia "lettrino-file: not a line a file"
+    [ "$(ricetta "$lavoro/molti" "$tutti" | tail -n 1)" = "$(printf '%s' "$atteso" |
+        awk '/^Vocali/ { v = $2 } /^Consonanti/ { c = $2 } END { printf "%7d %7d total", v, c }')" ] ||
+        sbaglia "lettrino-file's total"
+    [ "$(ricetta "$lavoro/molti" "$qui")" = "$atteso" ] || sbaglia "the recipe over machines, here"
+    # A file that cannot be read fails the batched recipe: a file of mode
+    # 000, or where root reads it anyway, one that is gone by the time its
+    # batch comes.
+    cp -R "$lavoro/molti" "$lavoro/guasti"
+    printf 'segreto\n' >"$lavoro/guasti/testi/sotto/chiuso"
+    chmod 000 "$lavoro/guasti/testi/sotto/chiuso"
+    guasta=$qui
+    if [ -r "$lavoro/guasti/testi/sotto/chiuso" ]; then
+        guasta=$(printf '%s' "$qui" | sed 's|^find testi -type f -print0|{ find testi -type f -print0; printf "testi/manca\\0"; }|')
+    fi
+    stato=0
+    risposta=$(cd "$lavoro/guasti" && sh -c "$guasta" 2>"$lavoro/errori") || stato=$?
+    [ "$stato" -ne 0 ] && [ -z "$risposta" ] || sbaglia "an unreadable file: status $stato, '$risposta'"
+    grep -q "^lettrino-file: testi/" "$lavoro/errori" || sbaglia "an unreadable file unnamed: $(cat "$lavoro/errori")"
+    chmod 644 "$lavoro/guasti/testi/sotto/chiuso"
+    # A long line alone is no failure of the recipe.
+    { head -c 65536 /dev/zero | tr '\0' a; printf '\n'; } >"$lavoro/guasti/testi/sotto/chiuso"
+    [ "$(ricetta "$lavoro/guasti" "$qui" | tail -n 1)" = "$(printf '%s' "$atteso" | tail -n 1)" ] ||
+        sbaglia "a long line fails the recipe"
     [ -z "$(ricetta "$lavoro/molti" "$lunghe")" ] || sbaglia "long lines where there are none"
 
     # Long lines: each one listed, and each where lettrino-spazi stops.
@@ -85,7 +110,7 @@ if [ "$parte" = locali ]; then
     cmp -s "$lavoro/elenco" "$lavoro/atteso" || sbaglia "long lines: $(cat "$lavoro/elenco")"
     (cd "$lavoro/lunghe" && lettrino-lunghe testi/a >/dev/null) && sbaglia "long lines: exit 0"
     while IFS=: read -r nome riga resto; do
-        eval "nome=$nome"  # quoted for the shell where it is not plain
+        eval "nome=$nome"  # a name with a space comes quoted for the shell
         [ "$(head -n $((riga - 1)) "$lavoro/lunghe/$nome" | lettrino-spazi)" = \
             "$(lettrino-spazi <"$lavoro/lunghe/$nome")" ] || sbaglia "lettrino-spazi does not stop at $nome:$riga"
     done <"$lavoro/elenco"
@@ -133,9 +158,9 @@ mkdir -p "$remoto/casa" "$remoto/bin"
 ssh-keygen -q -t ed25519 -N '' -f "$remoto/chiave_server"
 ssh-keygen -q -t ed25519 -N '' -f "$remoto/chiave"
 cp "$remoto/chiave.pub" "$remoto/autorizzate"
-printf '#!/bin/sh\necho "$PWD" >>%s/conti\nexec %s "$@"\n' "$remoto" "$lavoro/bin/lettrino-spazi" \
-    >"$remoto/bin/lettrino-spazi"
-chmod +x "$remoto/bin/lettrino-spazi"
+printf '#!/bin/sh\necho "$PWD" >>%s/conti\nexec %s "$@"\n' "$remoto" "$lavoro/bin/lettrino-file" \
+    >"$remoto/bin/lettrino-file"
+chmod +x "$remoto/bin/lettrino-file"
 ln -s "$lavoro/bin/lettrino-somma" "$remoto/bin/lettrino-somma"
 tentativo=0
 while :; do

@@ -28,9 +28,9 @@ ssize_t leggi(Osservato& o, char* dove, std::size_t quanti) noexcept {
     if (letti < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) o.errore = errno;
     return letti;
 }
-bool attendi(Osservato& o) noexcept { return attendi(o.d); }
-Modo modoDiLettura(Osservato& o) noexcept { return modoDiLettura(o.d); }
-ssize_t misuraMessaggio(Osservato& o, char* dove, std::size_t quanti) noexcept {
+bool attendi(const Osservato& o) noexcept { return attendi(o.d); }
+Modo modoDiLettura(const Osservato& o) noexcept { return modoDiLettura(o.d); }
+ssize_t misuraMessaggio(const Osservato& o, char* dove, std::size_t quanti) noexcept {
     return misuraMessaggio(o.d, dove, quanti);
 }
 

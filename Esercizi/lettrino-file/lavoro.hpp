@@ -66,11 +66,14 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
         }
         return;
     }
+    // Hands back the results in, in order, waiting for the first if aspetta;
+    // true while some are still out.
     const auto consegnaPronti = [&](std::unique_lock<std::mutex>& chiave, bool aspetta) {
         for (;;) {
+            if (consegnati == emessi) return false;
             Posto& posto = posti[consegnati % finestra];
             if (aspetta) fatto.wait(chiave, [&] { return posto.risultato.has_value(); });
-            if (consegnati == emessi || !posto.risultato) return;
+            if (!posto.risultato) return true;
             Voce voce = std::move(*posto.voce);
             Risultato risultato = std::move(*posto.risultato);
             posto.voce.reset();
@@ -100,7 +103,8 @@ void lavoraInOrdine(unsigned fili, Prossima&& prossima, Conta&& conta, Consegna&
         }
         consegnaPronti(chiave, false);
     }
-    while (consegnati < emessi) consegnaPronti(chiave, true);
+    while (consegnaPronti(chiave, true)) {
+    }
     chiave.unlock();
     for (std::thread& filo : altri) filo.join();
 }

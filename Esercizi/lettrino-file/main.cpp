@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,9 +95,14 @@ struct Risultato {
     bool aperto = true;  // else esito.errore is why it could not be opened
 };
 
-Risultato conta(const lettrino::Voce& voce, const lettrino::Risorse& risorse) {
+// Standard input, named more than once, is read by one thread at a time, so
+// that the first takes it all, as one reader after the other would.
+Risultato conta(const lettrino::Voce& voce, const lettrino::Risorse& risorse, std::mutex& ingresso) {
     using Tipo = lettrino::Voce::Tipo;
-    if (voce.tipo == Tipo::ingresso) return {lettrino::contaIngresso({STDIN_FILENO}, risorse)};
+    if (voce.tipo == Tipo::ingresso) {
+        const std::lock_guard chiave(ingresso);
+        return {lettrino::contaIngresso({STDIN_FILENO}, risorse)};
+    }
     if (voce.tipo != Tipo::file) return {};
     // A file found by the walk is opened as it was seen, a regular file: not
     // through a link, and with no wait for a writer if it became a FIFO.
@@ -215,10 +221,11 @@ int main(int argc, char** argv) {
     }
     std::atomic<bool> grande{false};
     const lettrino::Risorse risorse{std::min(lettrino::processori(), lettrino::filiMassimi), &grande};
+    std::mutex ingresso;
     Stato stato;
     lettrino::lavoraInOrdine<lettrino::Voce, Risultato>(
         filiPossibili(), [&] { return elenco->prossima(); },
-        [&](const lettrino::Voce& voce) { return conta(voce, risorse); },
+        [&](const lettrino::Voce& voce) { return conta(voce, risorse, ingresso); },
         [&](const lettrino::Voce& voce, const Risultato& r) { riferisci(stato, opzioni, voce, r); });
     if (nomi > STDIN_FILENO) close(nomi);
     chiudi(stato, opzioni);

@@ -47,20 +47,20 @@ inline constexpr unsigned filiMassimi = 64;
 
 // How the work is cut; tests make it small.
 struct Misure {
-    off_t pezzo = off_t{2} << 20;                // bytes per piece, a multiple of pagina (at least)
-    std::size_t blocco = std::size_t{64} << 10;  // bytes per read, a multiple of pagina
-    unsigned fili = 1;                           // threads, the caller's own included, at most
-    bool numera = false;                         // count the line feeds before the stop
+    off_t pezzo = off_t{2} << 20;                    // bytes per piece, a multiple of pagina (at least)
+    std::size_t perLettura = std::size_t{64} << 10;  // bytes per read, a multiple of pagina
+    unsigned fili = 1;                               // threads, the caller's own included, at most
+    bool numera = false;                             // count the line feeds before the stop
 };
 
-// The cut for fili threads: the blocks of all of them together up to
+// The cut for fili threads: the reads of all of them together up to
 // 512 KiB, so that fewer threads make fewer reads, each a system call, and
 // none less than the 64 KiB a read of the line reader may have.
 inline Misure misurePer(unsigned fili) {
     constexpr std::size_t tutti = std::size_t{512} << 10;
     Misure misure;
     misure.fili = fili;
-    misure.blocco = std::max(misure.blocco, tutti / std::max(fili, 1U) / pagina * pagina);
+    misure.perLettura = std::max(misure.perLettura, tutti / std::max(fili, 1U) / pagina * pagina);
     return misure;
 }
 
@@ -97,7 +97,7 @@ Pezzo esamina(S& sorgente, off_t da, off_t a, char* buffer, const Misure& misure
     pezzo.conto.numera = misure.numera;
     for (off_t lettura = da - da % static_cast<off_t>(pagina);
          lettura < a && !pezzo.conto.troppoLunga && ultimoUtile.load(std::memory_order_relaxed) >= indice;) {
-        const auto voluti = static_cast<std::size_t>(std::min(static_cast<off_t>(misure.blocco), a - lettura));
+        const auto voluti = static_cast<std::size_t>(std::min(static_cast<off_t>(misure.perLettura), a - lettura));
         std::size_t letti = 0;
         while (letti < voluti) {
             const ssize_t n =
@@ -138,7 +138,7 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
     const auto quantiPezzi = static_cast<std::size_t>(estensione / pezzo + (estensione % pezzo != 0));
     // Allocated without exceptions: with no memory at all, one could not be thrown.
     const auto pezzi = vettore<Pezzo>(quantiPezzi);
-    const Pagine proprio = pagine(misure.blocco);
+    const Pagine proprio = pagine(misure.perLettura);
     if (!pezzi || !proprio) return std::nullopt;
     std::atomic<std::size_t> prossimo{0};
     std::atomic<std::size_t> ultimoUtile{quantiPezzi};
@@ -158,7 +158,7 @@ std::optional<Resoconto> contaInParallelo(S& sorgente, off_t inizio, off_t dimen
     try {
         altri.reserve(quanti);
         for (std::size_t k = 0; k < quanti; ++k) {
-            Pagine buffer = pagine(misure.blocco);
+            Pagine buffer = pagine(misure.perLettura);
             if (!buffer) break;
             altri.emplace_back([&lavora, buffer = std::move(buffer)] { lavora(buffer.get()); });
         }

@@ -9,6 +9,7 @@
 
 #include "flusso.hpp"
 #include "memoria.hpp"
+#include "messaggi.hpp"
 #include "nucleo.hpp"
 #include "scansione.hpp"
 #include "spazi.hpp"
@@ -86,24 +87,6 @@ inline std::size_t daConsumare(const Tampone& t, std::size_t visti, const Richie
     return std::max<std::size_t>(quanti, 1);
 }
 
-// The next message, whole: the buffer grows for one longer than its room,
-// and with no memory for that the read takes what fits, the rest lost.
-template <SorgenteScelta S>
-ssize_t leggiMessaggio(Tampone& t, S& sorgente) {
-    for (;;) {
-        const std::size_t stanza = t.blocco.capacita - t.fine;
-        const ssize_t lunghezza =
-            riprovando(sorgente, [&] { return misuraMessaggio(sorgente, t.blocco.dati + t.fine, stanza); });
-        if (lunghezza < 0) return -1;
-        const auto serve = static_cast<std::size_t>(lunghezza);
-        if (serve <= stanza ||
-            !allarga(t.blocco, std::max(t.fine + serve, 2 * t.blocco.capacita), t.inizio, t.fine, t.memoria)) {
-            break;
-        }
-    }
-    return leggiRiprovando(sorgente, t.blocco.dati + t.fine, t.blocco.capacita - t.fine);
-}
-
 // One read at the end of the buffer, as the mode reads. A peek mode peeks
 // to learn how far to read, then reads over what it peeked at: what another
 // reader took in between is made up by later bytes, and only the bytes read
@@ -113,7 +96,7 @@ template <SorgenteScelta S>
 ssize_t leggiInFondo(Tampone& t, S& sorgente, const Richiesta& richiesta) {
     char* const dove = t.blocco.dati + t.fine;
     const std::size_t stanza = t.blocco.capacita - t.fine;
-    if (t.modo == Modo::aMessaggi) return leggiMessaggio(t, sorgente);
+    if (t.modo == Modo::aMessaggi) return leggiMessaggio(sorgente, t.blocco, t.inizio, t.fine, t.memoria);
     if (sbirciando(t.modo)) {
         const ssize_t visti = riprovando(sorgente, [&] { return sbircia(sorgente, t.modo, dove, stanza); });
         if (visti > 0) {
@@ -311,10 +294,10 @@ template <SorgenteScelta S, class Consegna>
 // or the source could not be left just after the word: the pieces handed
 // over are then no word. What it consumes is what a reader of single bytes
 // would (HACKING.md, "How the readers read"), each kind of source read as
-// modoDiLettura chooses. Beside another reader of a pipe or socket, the word
+// modoDiLettura chooses; beside another reader of a pipe or socket, the word
 // is the first one in the bytes this reader read, and past its end it has
-// read at most the rest of one read. With no memory, it reads into a page on
-// the stack.
+// read at most the rest of one read. With no memory, into a page on the
+// stack.
 template <SorgenteScelta S, class Consegna>
 bool leggiParola(S& sorgente, Consegna&& consegna, const Confini& confini = {}) {
     constexpr std::size_t dimensione = dettaglio::riserva + dettaglio::dimensioneLettura;

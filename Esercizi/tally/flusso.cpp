@@ -8,6 +8,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "file.hpp"
@@ -110,6 +112,18 @@ bool tuboAPacchetti(int numero) noexcept {
     close(copia[1]);
     return pacchetti;
 }
+
+// The largest pipe buffer the system lets a process ask for, as
+// /proc/sys/fs/pipe-max-size says; tuboVoluto if it cannot be read.
+std::size_t tuboMassimo() noexcept {
+    const int file = open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return tuboVoluto;
+    char testo[24] = {};
+    const ssize_t letti = read(file, testo, sizeof testo - 1);
+    close(file);
+    if (letti <= 0) return tuboVoluto;
+    return std::strtoul(testo, nullptr, 10);
+}
 #endif
 
 }  // namespace
@@ -165,6 +179,20 @@ ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexce
 
 bool riavvolgi(Descrittore d, std::size_t quanti) noexcept {
     return quanti == 0 || lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR) >= 0;
+}
+
+void allargaTubo(Descrittore d) noexcept {
+#ifdef __linux__
+    const int attuale = fcntl(d.numero, F_GETPIPE_SZ);
+    if (attuale < 0) return;  // not a pipe
+    // Halving on a refusal, as a process over its share of pipe memory may
+    // still have a smaller size than it asked for.
+    for (auto voluta = static_cast<int>(std::min(tuboMassimo(), tuboVoluto)); voluta > attuale; voluta /= 2) {
+        if (fcntl(d.numero, F_SETPIPE_SZ, voluta) >= 0) return;
+    }
+#else
+    static_cast<void>(d);
+#endif
 }
 
 bool scriviTutto(Descrittore d, std::string_view testo) noexcept {

@@ -88,6 +88,11 @@ Modo modoDiLettura(Descrittore d) noexcept;
 ssize_t misuraMessaggio(Descrittore d, char* dove, std::size_t quanti) noexcept;
 ssize_t sbircia(Descrittore d, Modo modo, char* dove, std::size_t quanti) noexcept;
 bool riavvolgi(Descrittore d, std::size_t quanti) noexcept;
+// Grows a pipe's buffer towards tuboVoluto bytes, as far as the system
+// allows, so that a writer fills more of it between two reads; never
+// shrinks it. Does nothing where it cannot (not a pipe, not Linux).
+void allargaTubo(Descrittore d) noexcept;
+inline constexpr std::size_t tuboVoluto = std::size_t{1} << 20;
 
 // Writes all of testo, going on after short and interrupted writes and
 // waiting on a non-blocking descriptor. False if the write failed.

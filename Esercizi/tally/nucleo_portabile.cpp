@@ -100,32 +100,32 @@ constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
 alignas(64) constexpr Tavola<std::uint64_t, chiaveTre + 1> lettereTre = calcolaLettereTre();
 
 // The bytes of w that may start white space, checked against forseSpazio.
-constexpr OttoByte forseSpazi(OttoByte w) {
+constexpr OttoByte forseSpaziOtto(OttoByte w) {
     const OttoByte bassi = w & ~alti;
     return ((tra7(bassi, 0x09, 5) | uguali7(bassi, 0x20)) & ~w & alti) |
            ((uguali7(bassi, 0x42) | tra7(bassi, 0x61, 3)) & w & alti);
 }
 
-constexpr bool forseSpaziEsatti() {
+constexpr bool forseSpaziOttoEsatti() {
     for (unsigned b = 0; b < 256; ++b) {
         const OttoByte atteso = forseSpazio(static_cast<unsigned char>(b)) ? alti : 0;
-        if (forseSpazi(ogniByte(static_cast<unsigned char>(b))) != atteso) return false;
-        if (forseSpazi(OttoByte{b} | ogniByte(0x41) << 8U) != (atteso & 0x80U)) return false;  // one byte among others
+        if (forseSpaziOtto(ogniByte(static_cast<unsigned char>(b))) != atteso) return false;
+        if (forseSpaziOtto(OttoByte{b} | ogniByte(0x41) << 8U) != (atteso & 0x80U)) return false;  // one byte among others
     }
     return true;
 }
-static_assert(forseSpaziEsatti());
+static_assert(forseSpaziOttoEsatti());
 
 // A consonant starts at p, whose first byte is at least 0xE0 and which has
 // at least 4 bytes: a well-formed three-byte sequence in one test and one
 // lookup, anything else as consonanteDaTesta4 has it.
-inline bool consonanteDaTesta(const unsigned char* p) {
+inline bool consonanteDaTestaTre4(const unsigned char* p) {
     const std::uint32_t w = carica32(p);
     if ((w & 0xC0C0F0U) == 0x8080E0U) return ((lettereTre[w & chiaveTre] >> ((w >> 16U) & 63U)) & 1U) != 0;
     return consonanteDaTesta4(p);
 }
 
-constexpr std::size_t byteBlocco = 8 * larghezza;
+static_assert(byteBlocco == 8 * larghezza);
 
 // A 64-byte block at a time: the pair tables for each word, and the leads
 // of three and four bytes looked up one by one. A block of ASCII alone, as
@@ -151,7 +151,7 @@ Conteggio contaBlocchi(const unsigned char* p, std::size_t blocchi) {
             altre |= std::uint64_t{bitDeiByte(testeLunghe(w, w & ~alti))} << k;
         }
         for (; altre != 0; altre &= altre - 1) {
-            consonanti += consonanteDaTesta(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
+            consonanti += consonanteDaTestaTre4(p + i + static_cast<unsigned>(std::countr_zero(altre))) ? 1 : 0;
         }
     }
     return {coppie.vocali, coppie.lettere() - coppie.vocali + consonanti};
@@ -192,12 +192,12 @@ std::size_t contaCaratteriPortabile(const unsigned char* p, std::size_t n) noexc
     return i - uniti + caratteriScalare(p, i, n, n);
 }
 
-// The bytes that may start white space by forseSpazi, and their sequences
+// The bytes that may start white space by forseSpaziOtto, and their sequences
 // by spazioIn.
 std::size_t primoSpazioPortabile(const unsigned char* p, std::size_t n) noexcept {
     std::size_t i = 0;
     for (; i + larghezza <= n; i += larghezza) {
-        for (OttoByte forse = forseSpazi(carica64(p + i)); forse != 0; forse &= forse - 1) {
+        for (OttoByte forse = forseSpaziOtto(carica64(p + i)); forse != 0; forse &= forse - 1) {
             const std::size_t j = i + primoByte(forse);
             if (spazioIn(p + j, n - j, false) != Spazio::no) return j;
         }

@@ -167,23 +167,23 @@ template <class V>
 
 // The three-byte leads of v (testeTre; secondi the vector after it) whose
 // row is all letters or none, and which are letters: with permutaByte by
-// the classes of every row, else by the runs of corse.
+// the classes of every row, else by the stretches of tratti.
 template <class V>
 [[gnu::always_inline]] inline Trovate<V> uniformiTre(typename V::Vettore v, typename V::Vettore nibbleBassoV,
                                                      typename V::Vettore secondi, typename V::Confronto testeTre) {
     if constexpr (V::permutaByte) {
         // Rows of no letters take a second lookup, and are few but for the
-        // punctuation every mode tells: windows take them.
+        // punctuation every set-up tells: windows take them.
         const auto tutte = V::e(testeTre, V::inFila(V::tabella(classiFileTre.tutte.data()), v, secondi));
         return {tutte, tutte};
     } else {
         const auto cerca = [&](const Tavola<std::uint8_t, 16>& t) {
             return V::cerca16(V::tabella16(t.data()), nibbleBassoV);
         };
-        const auto nelTratto = V::nonOltre(V::meno(secondi, cerca(corse.inizio)), cerca(corse.ampiezza));
+        const auto nelTratto = V::nonOltre(V::meno(secondi, cerca(tratti.inizio)), cerca(tratti.ampiezza));
         // In the run, or out of it where fuori.
-        const auto dentro = V::e(testeTre, V::diversi(nelTratto, V::comeConfronto(cerca(corse.fuori))));
-        return {dentro, V::e(dentro, V::comeConfronto(cerca(corse.tutte)))};
+        const auto dentro = V::e(testeTre, V::diversi(nelTratto, V::comeConfronto(cerca(tratti.fuori))));
+        return {dentro, V::e(dentro, V::comeConfronto(cerca(tratti.tutte)))};
     }
 }
 

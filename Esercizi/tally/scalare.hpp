@@ -53,6 +53,10 @@ constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
 }
 alignas(64) constexpr Tavola<std::uint64_t, 1024> lettereBmp = calcolaLettereBmp();
 
+// The kernels' counting loops take 64-byte blocks, so that each step spends
+// its fixed costs on more bytes.
+constexpr std::size_t byteBlocco = 64;
+
 constexpr bool continuazione(unsigned b) { return (b & 0xC0U) == 0x80U; }
 
 // The code point of a four-byte sequence, from its bytes.

@@ -164,23 +164,23 @@ constexpr ClasseFila classeFilaTre(unsigned testa, unsigned secondo) {
 }
 
 // For cercaByte without permutaByte: for each three-byte lead, by its low
-// nibble, one run of second bytes [inizio, inizio + ampiezza], or all but
-// that run (fuori), whose rows are all letters (tutte) or all none. Chosen
-// for text: the run each lead's scripts use most.
-struct CorseUniformi {
+// nibble, one stretch of second bytes [inizio, inizio + ampiezza], or all
+// but that stretch (fuori), whose rows are all letters (tutte) or all none. Chosen
+// for text: the stretch each lead's scripts use most.
+struct TrattiUniformi {
     Tavola<std::uint8_t, 16> inizio;
     Tavola<std::uint8_t, 16> ampiezza;
-    Tavola<std::uint8_t, 16> fuori;  // 0xFF: the run is the rest
+    Tavola<std::uint8_t, 16> fuori;  // 0xFF: the stretch is the rest
     Tavola<std::uint8_t, 16> tutte;  // 0xFF: letters
 };
 
-struct CorsaUniforme {
+struct TrattoUniforme {
     unsigned char testa;
     unsigned char inizio;
-    unsigned char fine;  // the run is [inizio, fine)
+    unsigned char fine;  // the stretch is [inizio, fine)
     bool fuori;
 };
-constexpr CorsaUniforme corseUniformi[] = {
+constexpr TrattoUniforme trattiUniformi[] = {
     {0xE0, 0x80, 0xA0, false},  // overlong
     {0xE1, 0x91, 0x99, false},  // Unified Canadian Aboriginal Syllabics
     {0xE2, 0x80, 0x81, false},  // General Punctuation
@@ -199,44 +199,44 @@ constexpr CorsaUniforme corseUniformi[] = {
     {0xEF, 0xA4, 0xA9, false},  // CJK Compatibility Ideographs
 };
 
-constexpr bool inCorsa(const CorsaUniforme& c, unsigned secondo) {
+constexpr bool nelTratto(const TrattoUniforme& c, unsigned secondo) {
     return (secondo >= c.inizio && secondo < c.fine) != c.fuori;
 }
 
-constexpr unsigned primoInCorsa(const CorsaUniforme& c) {
+constexpr unsigned primoNelTratto(const TrattoUniforme& c) {
     unsigned secondo = 0x80;
-    while (!inCorsa(c, secondo)) ++secondo;
+    while (!nelTratto(c, secondo)) ++secondo;
     return secondo;
 }
 
-constexpr CorseUniformi calcolaCorseUniformi() {
-    CorseUniformi t;
-    for (const CorsaUniforme& c : corseUniformi) {
+constexpr TrattiUniformi calcolaTrattiUniformi() {
+    TrattiUniformi t;
+    for (const TrattoUniforme& c : trattiUniformi) {
         const unsigned k = c.testa & 0x0FU;
         t.inizio[k] = c.inizio;
         t.ampiezza[k] = static_cast<std::uint8_t>(c.fine - 1 - c.inizio);
         t.fuori[k] = c.fuori ? 0xFF : 0;
-        t.tutte[k] = classeFilaTre(c.testa, primoInCorsa(c)).tutte ? 0xFF : 0;
+        t.tutte[k] = classeFilaTre(c.testa, primoNelTratto(c)).tutte ? 0xFF : 0;
     }
     return t;
 }
-constexpr CorseUniformi corse = calcolaCorseUniformi();
+constexpr TrattiUniformi tratti = calcolaTrattiUniformi();
 
-// Every row of a run is what its entry says, and every lead has one.
-constexpr bool corseEsatte() {
+// Every row of a stretch is what its entry says, and every lead has one.
+constexpr bool trattiEsatti() {
     unsigned teste = 0;
-    for (const CorsaUniforme& c : corseUniformi) {
+    for (const TrattoUniforme& c : trattiUniformi) {
         teste |= 1U << (c.testa & 0x0FU);
-        const bool tutte = corse.tutte[c.testa & 0x0FU] != 0;
+        const bool tutte = tratti.tutte[c.testa & 0x0FU] != 0;
         for (unsigned secondo = 0x80; secondo < 0xC0; ++secondo) {
-            if (!inCorsa(c, secondo)) continue;
+            if (!nelTratto(c, secondo)) continue;
             const ClasseFila f = classeFilaTre(c.testa, secondo);
             if (tutte ? !f.tutte : !f.nessuna) return false;
         }
     }
     return teste == 0xFFFF;
 }
-static_assert(corseEsatte());
+static_assert(trattiEsatti());
 
 // For permutaByte: the classes of all 1024 rows of three-byte sequences,
 // row (lead & 15) << 6 | (second byte & 63), as 16 rows of 64 bits (one for

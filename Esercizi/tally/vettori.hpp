@@ -47,9 +47,6 @@ constexpr int quantiBit(std::uint64_t x) { return __builtin_popcountll(x); }
 
 constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-// The counting loop takes 64-byte blocks, so that each step spends its fixed
-// costs on more bytes.
-constexpr std::size_t byteBlocco = 64;
 
 // ---- What V provides
 //
