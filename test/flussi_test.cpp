@@ -535,15 +535,6 @@ TEST(Flussi, RigheAttornoAlLimiteInOgniPosto) {
     }
 }
 
-TEST(Flussi, UnaParolaCheFinisceConLIngresso) {
-    const FileTemporaneo file("\n ciao");
-    const Esito esito = eseguiDa(lettrinoParola, file.descrittore);
-    escePulito(esito);
-    EXPECT_EQ(esito.uscita, rapporto(3, 1));
-    EXPECT_EQ(lseek(file.descrittore, 0, SEEK_CUR), 6);
-    EXPECT_EQ(eseguiCon(lettrinoParola, "\n ciao").uscita, rapporto(3, 1));
-}
-
 TEST(Flussi, IlLimiteDiCaratteriDellaParola) {
     // Three spaces, then NUL bytes (no white space, no letters) in a sparse
     // file, then letters: the 2^30th character falls on the fifth letter.

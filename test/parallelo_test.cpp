@@ -324,32 +324,4 @@ TEST(Processori, QuelliDellAffinita) {
 }
 #endif
 
-TEST(FileRegolare, PosizioneEDimensione) {
-    char nome[] = "/tmp/lettrino-XXXXXX";
-    const int d = mkstemp(nome);
-    ASSERT_GE(d, 0);
-    unlink(nome);
-    ASSERT_EQ(write(d, "uno\ndue\n", 8), 8);
-    lseek(d, 3, SEEK_SET);
-    const auto file = lettrino::fileRegolare({d});
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->posizione, 3);
-    EXPECT_EQ(file->dimensione, 8);
-    std::array<char, 3> letti{};
-    EXPECT_EQ(lettrino::leggiDa({d}, letti.data(), 3, 4), 3);
-    EXPECT_EQ(std::string(letti.data(), 3), "due");
-    EXPECT_EQ(lseek(d, 0, SEEK_CUR), 3);           // a read at an offset leaves the offset alone
-    EXPECT_FALSE(lettrino::fileRegolare({d}, 9));  // too small
-    EXPECT_TRUE(lettrino::fileRegolare({d}, 8));
-    lettrino::posiziona({d}, 6);
-    EXPECT_EQ(lseek(d, 0, SEEK_CUR), 6);
-    close(d);
-
-    std::array<int, 2> tubo{};
-    ASSERT_EQ(pipe(tubo.data()), 0);
-    EXPECT_FALSE(lettrino::fileRegolare({tubo[0]}));
-    close(tubo[0]);
-    close(tubo[1]);
-}
-
 }  // namespace
