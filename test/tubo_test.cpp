@@ -245,6 +245,20 @@ TEST(Tubo, SenzaFiliNeMemoriaComeOggi) {
               modello::righe(t, t.size()));
 }
 
+// eTubo tells a pipe from anything else.
+TEST(Tubo, UnTuboSiRiconosce) {
+    int estremi[2];
+    ASSERT_EQ(pipe(estremi), 0);
+    EXPECT_TRUE(lettrino::eTubo({estremi[0]}));
+    EXPECT_TRUE(lettrino::eTubo({estremi[1]}));
+    close(estremi[0]);
+    close(estremi[1]);
+    EXPECT_FALSE(lettrino::eTubo({-1}));
+    const int nulla = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(lettrino::eTubo({nulla}));
+    close(nulla);
+}
+
 #ifdef __linux__
 // A pipe grows as far as the system lets it, up to tuboVoluto, and a larger
 // one is left as it is.
