@@ -214,9 +214,10 @@ TEST(Tubo, AltreSorgentiAlLettoreDiRighe) {
 }
 
 // On one CPU, with no memory, or with no thread to be had: the line reader,
-// which stops reading at the line too long as it always has.
+// which stops reading at the line too long as it always has. The line
+// starts past the first buffer, which is read before any thread.
 TEST(Tubo, SenzaFiliNeMemoriaComeOggi) {
-    const std::string t = testo(300000, pagina, 100000, 65537, false, false);
+    const std::string t = testo(600000, pagina, 400000, 65537, false, false);
     struct Caso {
         const char* nome;
         unsigned fili;
@@ -236,13 +237,30 @@ TEST(Tubo, SenzaFiliNeMemoriaComeOggi) {
         Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::sbirciandoTubo};
         const lettrino::Conteggio contato = lettrino::contaTubo(tubo, {.fili = caso.fili}, caso.memoria, caso.avvio);
         confronta(contato, modello::righe(t, t.size()));
-        EXPECT_EQ(tubo.posizione, 100000 + lettrino::limiteRiga);
+        EXPECT_EQ(tubo.posizione, 400000 + lettrino::limiteRiga);
         EXPECT_EQ(avvii, caso.avvii);
     }
     // A thread fewer than asked for: those started do the work.
     Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::sbirciandoTubo};
     confronta(lettrino::contaTubo(tubo, {.blocco = pagina, .fili = 4}, lettrino::pagine, soloUnFilo),
               modello::righe(t, t.size()));
+}
+
+// An input that ends, or stops at a line too long, within the first buffer
+// is counted with no thread, read as the line reader reads it.
+TEST(Tubo, UnIngressoCortoNonAvviaFili) {
+    const MisureTubo misure{.fili = 4};
+    for (const std::string& t : {std::string(), std::string("ciao mondo\n"), testo(200000, pagina, 0, 0, false, false),
+                                 testo(200000, pagina, 100000, 65537, false, false)}) {
+        SCOPED_TRACE(t.size());
+        avvii = 0;
+        Copione tubo{.testo = t, .pezzi = {std::size_t{1} << 20}, .accesso = lettrino::Accesso::sbirciandoTubo};
+        confronta(lettrino::contaTubo(tubo, misure, lettrino::pagine, contaEAvvia), modello::righe(t, t.size()));
+        Copione righe{.testo = t, .pezzi = {std::size_t{1} << 20}, .accesso = lettrino::Accesso::sbirciandoTubo};
+        lettrino::contaRighe(righe);
+        EXPECT_EQ(tubo.posizione, righe.posizione);
+        EXPECT_EQ(avvii, 0);
+    }
 }
 
 // eTubo tells a pipe from anything else.

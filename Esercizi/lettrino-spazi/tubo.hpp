@@ -136,10 +136,9 @@ inline bool unisciPosto(Consegne& consegne, const Posto& posto, ContoRighe& tutt
 // Reads the stream into the buffers in turn, each once the count of the one
 // before it there has been joined, and joins those still out at the end.
 template <Sorgente S>
-Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
+Conteggio leggiEUnisci(S& sorgente, Consegne& consegne, ContoRighe& tutto) {
     Posto* const posti = consegne.posti;
     const std::size_t quanti = consegne.quanti;
-    ContoRighe tutto;
     std::size_t letti = 0;
     for (bool finito = false; !finito;) {
         Posto& posto = posti[letti % quanti];
@@ -158,6 +157,23 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
     return totale(tutto);
 }
 
+// The first bytes of the stream, up to about a buffer of them, read and
+// counted as the line reader reads them, into buffer: true if that ended
+// the count, at the end of the input, a read error or a line too long. A
+// short input, as one piped to each of many runs, then starts no thread,
+// which it would not repay, and a line too long there stops the reads
+// where the line reader stops them.
+template <Sorgente S>
+bool leggiIlPrincipio(S& sorgente, ContoRighe& conto, char* buffer, std::size_t blocco) {
+    for (std::size_t n = 0; n < blocco && !conto.troppoLunga;) {
+        const ssize_t letti = leggiRiprovando(sorgente, buffer, entroLaRiga(conto, std::min(blocco, limiteRiga)));
+        if (letti <= 0) return true;
+        aggiungi(conto, {buffer, static_cast<std::size_t>(letti)});
+        n += static_cast<std::size_t>(letti);
+    }
+    return conto.troppoLunga;
+}
+
 }  // namespace dettaglio
 
 // The totals of the lines of the source, as the line reader counts them. A
@@ -165,7 +181,8 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
 // says so where it cannot be peeked at) on more than one CPU is read by
 // this thread and counted by up to misure.fili - 1 others, contatoriMassimi
 // at most; any other source, a stream on one CPU, or with no memory for the
-// buffers or no thread to count them, by the line reader.
+// buffers or no thread to count them, by the line reader. The first
+// buffer's worth is read as the line reader reads it, before any thread.
 // The reader reads at most bufferMassimi * misure.blocco bytes past the first
 // limiteRiga bytes of a line too long. A pipe is first grown, if it can be.
 template <SorgenteAMessaggi S>
@@ -188,6 +205,8 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
     const auto posti = vettore<dettaglio::Posto>(quanti);
     if (!buffer || !posti) return contaRighe(sorgente, memoria);
     for (std::size_t i = 0; i < quanti; ++i) posti[i].dati = buffer.get() + i * misure.blocco;
+    ContoRighe tutto;
+    if (dettaglio::leggiIlPrincipio(sorgente, tutto, buffer.get(), misure.blocco)) return totale(tutto);
     dettaglio::Consegne consegne;
     consegne.posti = posti.get();
     consegne.quanti = quanti;
@@ -195,15 +214,18 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
     std::vector<std::thread> altri;
     try {
         altri.reserve(contatori);
+        for (unsigned k = 0; k < contatori; ++k) {
+            // A pointer, which std::function holds without allocating.
+            if (!avvio(altri, [&consegne] { dettaglio::contaBuffer(consegne); })) break;
+        }
     } catch (const std::exception&) {
-        return contaRighe(sorgente, memoria);
+        // No room for the threads: the line reader goes on.
     }
-    for (unsigned k = 0; k < contatori; ++k) {
-        // A pointer, which std::function holds without allocating.
-        if (!avvio(altri, [&consegne] { dettaglio::contaBuffer(consegne); })) break;
+    if (altri.empty()) {
+        leggiRighe(sorgente, tutto, memoria);
+        return totale(tutto);
     }
-    if (altri.empty()) return contaRighe(sorgente, memoria);
-    const Conteggio contato = dettaglio::leggiEUnisci(sorgente, consegne);
+    const Conteggio contato = dettaglio::leggiEUnisci(sorgente, consegne, tutto);
     {
         const std::lock_guard tenuta(consegne.chiave);
         consegne.basta = true;
