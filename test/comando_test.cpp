@@ -1,4 +1,5 @@
-// The command line by GNU's conventions.
+// The command line by GNU's conventions, and its reading for the programs
+// that take only --help and --version.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "argomenti.hpp"
 #include "comando.hpp"
 
 namespace {
@@ -76,5 +78,45 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoComando{{"x", "-a", "-ax", "y", "-c"}, {"x"}, {"alfa", "alfa"}, "invalid option -- 'x'"},
                     CasoComando{{"--gamma\n", "y"}, {}, {}, "unrecognized option '--gamma'$'\\n'"},
                     CasoComando{{"-\x01"}, {}, {}, "invalid option -- $'\\001'"}));
+
+struct CasoArgomenti {
+    std::vector<const char*> argv;  // after the program's name
+    std::vector<std::string_view> operandi;
+    bool aiuto;
+    bool versione;
+    std::string sbaglio;
+};
+
+void PrintTo(const CasoArgomenti& caso, std::ostream* os) {
+    for (const char* a : caso.argv) *os << '[' << a << ']';
+}
+
+class Argomenti : public testing::TestWithParam<CasoArgomenti> {};
+
+TEST_P(Argomenti, SoloAiutoEVersione) {
+    const CasoArgomenti& caso = GetParam();
+    std::vector<const char*> argv{"programma"};
+    argv.insert(argv.end(), caso.argv.begin(), caso.argv.end());
+    const lettrino::Argomenti argomenti = lettrino::leggiArgomenti(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(argomenti.sbaglio, caso.sbaglio);
+    EXPECT_EQ(argomenti.operandi, caso.operandi);
+    EXPECT_EQ(argomenti.aiuto, caso.aiuto);
+    EXPECT_EQ(argomenti.versione, caso.versione);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gnu, Argomenti,
+    testing::Values(CasoArgomenti{{}, {}, false, false, ""},
+                    CasoArgomenti{{"f", "-", "g"}, {"f", "-", "g"}, false, false, ""},
+                    CasoArgomenti{{"f", "--vers"}, {"f"}, false, true, ""},
+                    CasoArgomenti{{"--he", "--version"}, {}, true, true, ""},
+                    CasoArgomenti{{"--", "--help", "-x"}, {"--help", "-x"}, false, false, ""},
+                    CasoArgomenti{{"--help=x"}, {}, false, false, "option '--help' doesn't allow an argument"},
+                    CasoArgomenti{{"--vero"}, {}, false, false, "unrecognized option '--vero'"},
+                    CasoArgomenti{{"-h"}, {}, false, false, "invalid option -- 'h'"}));
+
+TEST(Argomenti, SenzaNome) {
+    EXPECT_TRUE(lettrino::leggiArgomenti(0, nullptr).operandi.empty());
+}
 
 }  // namespace
