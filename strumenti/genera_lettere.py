@@ -14,9 +14,9 @@ import sys
 
 VERSIONE_UNICODE = "15.0.0"
 
-# 128 code points per block: 1,608 index bytes and 183 distinct blocks, about
+# 128 code points per band: 1,608 index bytes and 183 distinct bands, about
 # 4.5 KiB in all, the smallest of the power-of-two sizes for this data.
-BLOCCO = 128
+FASCIA = 128
 
 
 def versione_dati(cartella):
@@ -58,16 +58,16 @@ def main():
         sys.exit(f"{cartella}: Unicode {versione}, expected {VERSIONE_UNICODE}")
 
     insieme = lettere(cartella)
-    blocchi = (max(insieme) + BLOCCO) // BLOCCO
+    fasce = (max(insieme) + FASCIA) // FASCIA
     distinti = {}
     indice = []
-    for b in range(blocchi):
-        bit = sum(1 << i for i in range(BLOCCO) if b * BLOCCO + i in insieme)
+    for b in range(fasce):
+        bit = sum(1 << i for i in range(FASCIA) if b * FASCIA + i in insieme)
         indice.append(distinti.setdefault(bit, len(distinti)))
     assert len(distinti) <= 256, "the index no longer fits in a byte"
     parole = []
     for bit in distinti:  # dicts keep insertion order, the order of the index
-        parole += [(bit >> (64 * k)) & (2**64 - 1) for k in range(BLOCCO // 64)]
+        parole += [(bit >> (64 * k)) & (2**64 - 1) for k in range(FASCIA // 64)]
 
     out = [
         "// generated, do not edit.",
@@ -81,17 +81,17 @@ def main():
         "namespace lettrino::tabella {",
         "",
         f'inline constexpr std::string_view versioneUnicode = "{VERSIONE_UNICODE}";',
-        f"inline constexpr char32_t puntiPerBlocco = {BLOCCO};",
+        f"inline constexpr char32_t puntiPerFascia = {FASCIA};",
         "// No code point from here on is a letter.",
-        f"inline constexpr char32_t fineLettere = 0x{blocchi * BLOCCO:X};",
+        f"inline constexpr char32_t fineLettere = 0x{fasce * FASCIA:X};",
         "",
-        "// Block number (code point / puntiPerBlocco) -> row of bitBlocchi.",
-        f"inline constexpr std::uint8_t indiceBlocchi[{len(indice)}] = {{",
+        "// Band number (code point / puntiPerFascia) -> row of bitFasce.",
+        f"inline constexpr std::uint8_t indiceFasce[{len(indice)}] = {{",
         *righe_numeri(indice, "{}", 24),
         "};",
         "",
-        f"// {len(distinti)} distinct blocks, {BLOCCO // 64} words each; bit i of word k is code point 64k+i of the block.",
-        f"inline constexpr std::uint64_t bitBlocchi[{len(parole)}] = {{",
+        f"// {len(distinti)} distinct bands, {FASCIA // 64} words each; bit i of word k is code point 64k+i of the band.",
+        f"inline constexpr std::uint64_t bitFasce[{len(parole)}] = {{",
         *righe_numeri(parole, "0x{:016X}", 4),
         "};",
         "",

@@ -55,8 +55,8 @@ inline std::uint64_t filaDi(const Regione& r, unsigned k) {
     }
     const char32_t inizio = codiceQuattro(r.testa, r.secondo, r.primo + k, 0);
     if (inizio < 0x10000 || inizio >= tabella::fineLettere) return 0;
-    return bitBlocchi[std::size_t{indiceBlocchi[inizio / tabella::puntiPerBlocco]} * (tabella::puntiPerBlocco / 64) +
-                      inizio % tabella::puntiPerBlocco / 64];
+    return bitFasce[std::size_t{indiceFasce[inizio / tabella::puntiPerFascia]} * (tabella::puntiPerFascia / 64) +
+                      inizio % tabella::puntiPerFascia / 64];
 }
 
 // A window of two regions of three or four bytes, their rows in the first

@@ -29,8 +29,8 @@ constexpr Tavola<T, N> copiaTavola(const T (&voci)[N]) {
 
 // The generated table, copied at compile time for the same reason: its
 // arrays are inline variables, one symbol for the whole program.
-constexpr auto indiceBlocchi = copiaTavola(tabella::indiceBlocchi);
-constexpr auto bitBlocchi = copiaTavola(tabella::bitBlocchi);
+constexpr auto indiceFasce = copiaTavola(tabella::indiceFasce);
+constexpr auto bitFasce = copiaTavola(tabella::bitFasce);
 
 // The five vowels: lowercase ASCII only, by definition of the count.
 constexpr bool eVocale(char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u'; }
@@ -44,9 +44,9 @@ constexpr bool eLettera(char32_t c) {
         return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
     }
     if (c >= tabella::fineLettere) return false;
-    const char32_t blocco = indiceBlocchi[c / tabella::puntiPerBlocco];
-    const char32_t dentro = c % tabella::puntiPerBlocco;
-    const std::uint64_t bit = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + dentro / 64];
+    const char32_t fascia = indiceFasce[c / tabella::puntiPerFascia];
+    const char32_t dentro = c % tabella::puntiPerFascia;
+    const std::uint64_t bit = bitFasce[fascia * (tabella::puntiPerFascia / 64) + dentro / 64];
     return ((bit >> (dentro % 64)) & 1U) != 0;
 }
 

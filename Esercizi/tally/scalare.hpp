@@ -46,8 +46,8 @@ constexpr Tavola<std::uint64_t, 1024> calcolaLettereBmp() {
     Tavola<std::uint64_t, 1024> bmp;
     for (std::size_t w = 0; w < bmp.size(); ++w) {
         const auto base = static_cast<char32_t>(w * 64);
-        const char32_t blocco = indiceBlocchi[base / tabella::puntiPerBlocco];
-        bmp[w] = bitBlocchi[blocco * (tabella::puntiPerBlocco / 64) + base % tabella::puntiPerBlocco / 64];
+        const char32_t fascia = indiceFasce[base / tabella::puntiPerFascia];
+        bmp[w] = bitFasce[fascia * (tabella::puntiPerFascia / 64) + base % tabella::puntiPerFascia / 64];
     }
     return bmp;
 }

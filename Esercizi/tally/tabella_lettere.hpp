@@ -9,12 +9,12 @@
 namespace lettrino::tabella {
 
 inline constexpr std::string_view versioneUnicode = "15.0.0";
-inline constexpr char32_t puntiPerBlocco = 128;
+inline constexpr char32_t puntiPerFascia = 128;
 // No code point from here on is a letter.
 inline constexpr char32_t fineLettere = 0x32400;
 
-// Block number (code point / puntiPerBlocco) -> row of bitBlocchi.
-inline constexpr std::uint8_t indiceBlocchi[1608] = {
+// Band number (code point / puntiPerFascia) -> row of bitFasce.
+inline constexpr std::uint8_t indiceFasce[1608] = {
     0, 1, 2, 2, 2, 3, 4, 5, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
     21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 2, 2, 31, 32, 33, 34, 35, 2, 2, 2, 36, 37, 38, 39,
     40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 2, 50, 2, 2, 51, 52, 53, 54, 55, 56, 57, 57, 57, 57,
@@ -84,8 +84,8 @@ inline constexpr std::uint8_t indiceBlocchi[1608] = {
     2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 182,
 };
 
-// 183 distinct blocks, 2 words each; bit i of word k is code point 64k+i of the block.
-inline constexpr std::uint64_t bitBlocchi[366] = {
+// 183 distinct bands, 2 words each; bit i of word k is code point 64k+i of the band.
+inline constexpr std::uint64_t bitFasce[366] = {
     0x0000000000000000, 0x07FFFFFE07FFFFFE, 0x0420040000000000, 0xFF7FFFFFFF7FFFFF,
     0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF, 0x0000501F0003FFC3,
     0x0000000000000000, 0xBCDF000000000000, 0xFFFFFFFBFFFFD740, 0xFFBFFFFFFFFFFFFF,
