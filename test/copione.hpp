@@ -53,6 +53,7 @@ struct Copione {
     std::string consumati{};                   // the bytes the reads took, in order
     std::size_t ultimaLettura = 0;             // where in consumati the last read that took any began
     std::size_t allargamenti = 0;              // calls of allargaTubo
+    bool tubo = false;                         // a pipe, whatever its way of reading says
     bool appenaFallita = false;
 };
 
@@ -141,6 +142,8 @@ inline bool attendi(Copione& c) {
 inline lettrino::Accesso accessoAdatto(Copione& c) { return c.accesso; }
 
 inline void allargaTubo(Copione& c) { ++c.allargamenti; }
+
+inline bool eTubo(Copione& c) { return c.tubo; }
 
 inline bool riavvolgi(Copione& c, std::size_t quanti) {
     if (c.accesso != lettrino::Accesso::aBlocchi || quanti > c.posizione || quanti > c.consumati.size())

@@ -180,6 +180,18 @@ TEST(Tubo, LettureInterrotteOSenzaDatiSiRipetono) {
     }
 }
 
+// A pipe that cannot be peeked at (elsewhere than on Linux) is read so too,
+// and the line too long still stops it.
+TEST(Tubo, UnTuboCheNonSiSbircia) {
+    const std::string t = testo(300000, pagina, 100000, 65537, false, false);
+    avvii = 0;
+    Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::aByte, .tubo = true};
+    confronta(lettrino::contaTubo(tubo, {.blocco = pagina, .fili = 3}, lettrino::pagine, contaEAvvia),
+              modello::righe(t, t.size()));
+    EXPECT_EQ(avvii, 2);
+    EXPECT_LE(tubo.posizione, 100000 + lettrino::limiteRiga + lettrino::bufferMassimi * pagina);
+}
+
 // A source of messages, a file, a terminal: the line reader, each message
 // whole, the offset where it leaves it, and no thread.
 TEST(Tubo, AltreSorgentiAlLettoreDiRighe) {
@@ -231,6 +243,20 @@ TEST(Tubo, SenzaFiliNeMemoriaComeOggi) {
     Copione tubo{.testo = t, .pezzi = {5000}, .accesso = lettrino::Accesso::sbirciandoTubo};
     confronta(lettrino::contaTubo(tubo, {.blocco = pagina, .fili = 4}, lettrino::pagine, soloUnFilo),
               modello::righe(t, t.size()));
+}
+
+// eTubo tells a pipe from anything else.
+TEST(Tubo, UnTuboSiRiconosce) {
+    int estremi[2];
+    ASSERT_EQ(pipe(estremi), 0);
+    EXPECT_TRUE(lettrino::eTubo({estremi[0]}));
+    EXPECT_TRUE(lettrino::eTubo({estremi[1]}));
+    close(estremi[0]);
+    close(estremi[1]);
+    EXPECT_FALSE(lettrino::eTubo({-1}));
+    const int nulla = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(lettrino::eTubo({nulla}));
+    close(nulla);
 }
 
 #ifdef __linux__

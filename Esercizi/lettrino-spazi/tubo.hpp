@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <concepts>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -60,6 +61,12 @@ inline bool avvia(std::vector<std::thread>& fili, std::function<void()> lavoro) 
 // A source whose pipe buffer can be grown, as allargaTubo does for a descriptor.
 template <class S>
 concept TuboAllargabile = requires(S& sorgente) { allargaTubo(sorgente); };
+
+// A source that says whether it is a pipe, as eTubo does for a descriptor.
+template <class S>
+concept SorgenteTubo = requires(S& sorgente) {
+    { eTubo(sorgente) } -> std::same_as<bool>;
+};
 
 namespace dettaglio {
 
@@ -154,12 +161,11 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne) {
 }  // namespace dettaglio
 
 // The totals of the lines of the source, as the line reader counts them. A
-// pipe or a stream socket (the ways of reading that peek: on other systems
-// than Linux, a stream socket alone, as a pipe cannot be told from a
-// terminal by its way of reading there) on more than one
-// CPU is read by this thread and counted by up to misure.fili - 1 others,
-// contatoriMassimi at most; any other source, a stream on one CPU, or with
-// no memory for the buffers or no thread to count them, by the line reader.
+// pipe or a stream socket (the ways of reading that peek, and a pipe that
+// says so where it cannot be peeked at) on more than one CPU is read by
+// this thread and counted by up to misure.fili - 1 others, contatoriMassimi
+// at most; any other source, a stream on one CPU, or with no memory for the
+// buffers or no thread to count them, by the line reader.
 // The reader reads at most bufferMassimi * misure.blocco bytes past the first
 // limiteRiga bytes of a line too long. A pipe is first grown, if it can be.
 template <SorgenteAMessaggi S>
@@ -167,7 +173,11 @@ Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pag
     const unsigned contatori = std::min(std::max(misure.fili, 1U) - 1, contatoriMassimi);
     if (contatori == 0) return contaRighe(sorgente, memoria);
     const Accesso accesso = accessoAdatto(sorgente);
-    if (!sbirciando(accesso)) return contaRighe(sorgente, memoria);
+    bool flusso = sbirciando(accesso);
+    if constexpr (SorgenteTubo<S>) {
+        flusso = flusso || (accesso == Accesso::aByte && eTubo(sorgente));  // a pipe it cannot peek at
+    }
+    if (!flusso) return contaRighe(sorgente, memoria);
     if constexpr (TuboAllargabile<S>) {
         if (accesso == Accesso::sbirciandoTubo) allargaTubo(sorgente);
     }

@@ -181,6 +181,11 @@ bool riavvolgi(Descrittore d, std::size_t quanti) noexcept {
     return quanti == 0 || lseek(d.numero, -static_cast<off_t>(quanti), SEEK_CUR) >= 0;
 }
 
+bool eTubo(Descrittore d) noexcept {
+    struct stat stato {};
+    return fstat(d.numero, &stato) == 0 && S_ISFIFO(stato.st_mode);
+}
+
 void allargaTubo(Descrittore d) noexcept {
 #ifdef __linux__
     const int attuale = fcntl(d.numero, F_GETPIPE_SZ);

@@ -96,6 +96,9 @@ bool riavvolgi(Descrittore d, std::size_t quanti) noexcept;
 // allows, so that a writer fills more of it between two reads; never
 // shrinks it. Does nothing where it cannot (not a pipe, not Linux).
 void allargaTubo(Descrittore d) noexcept;
+// Whether d is a pipe or a FIFO, which elsewhere than on Linux accessoAdatto
+// reads a byte at a time, as a terminal, for want of a way to peek at it.
+bool eTubo(Descrittore d) noexcept;
 inline constexpr std::size_t tuboVoluto = std::size_t{1} << 20;
 
 // Writes all of testo, going on after short and interrupted writes and
