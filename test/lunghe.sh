@@ -40,8 +40,13 @@ case $(esito '"$1" --version') in
     *) sbaglia "--version: $(esito '"$1" --version')" ;;
 esac
 case $(esito '"$1" -x lunga') in
-    "2||lettrino-lunghe: unknown option -x"*) ;;
+    "2||lettrino-lunghe: invalid option -- 'x'
+Try 'lettrino-lunghe --help'.") ;;
     *) sbaglia "an unknown option: $(esito '"$1" -x lunga')" ;;
+esac
+case $(esito '"$1" --vers') in
+    "0|lettrino-lunghe (lettrino) "[0-9]*"|") ;;
+    *) sbaglia "--vers: $(esito '"$1" --vers')" ;;
 esac
 case $(esito '"$1" lunga >/dev/full') in
     "2||lettrino-lunghe: standard output: "*) ;;

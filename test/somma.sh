@@ -122,13 +122,14 @@ stato=0
 [ "$stato" -eq 2 ] && grep -q '^lettrino-somma: file: .*standard input only' "$lavoro/errore" ||
     sbaglia "an operand: exit $stato, $(cat "$lavoro/errore")"
 "$somma" --help </dev/null | grep -q '^Usage: lettrino-somma ' || sbaglia "--help"
+"$somma" --he </dev/null | grep -q '^Usage: lettrino-somma ' || sbaglia "--he"
 case $("$somma" --version </dev/null) in
     "lettrino-somma (lettrino) "[0-9]*) ;;
     *) sbaglia "--version: $("$somma" --version </dev/null)" ;;
 esac
 stato=0
 "$somma" -q </dev/null >/dev/null 2>"$lavoro/errore" || stato=$?
-[ "$stato" -eq 2 ] && grep -q '^lettrino-somma: unknown option -q' "$lavoro/errore" || sbaglia "-q: exit $stato"
+[ "$stato" -eq 2 ] && grep -q "^lettrino-somma: invalid option -- 'q'\$" "$lavoro/errore" || sbaglia "-q: exit $stato"
 # Reports whose lines end in CR LF: the carriage return is named.
 stato=0
 printf 'Vocali: 3 \r\nConsonanti: 1\r\n' | "$somma" >/dev/null 2>"$lavoro/errore" || stato=$?

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const lettrino::Argomenti argomenti = lettrino::leggiArgomenti(argc, argv);
     if (!argomenti.sbaglio.empty()) {
         const std::string riga =
-            "lettrino-lunghe: unknown option " + argomenti.sbaglio + "\nTry 'lettrino-lunghe --help'.\n";
+            "lettrino-lunghe: " + argomenti.sbaglio + "\nTry 'lettrino-lunghe --help'.\n";
         lettrino::scriviTutto({STDERR_FILENO}, riga);
         return guasto;
     }

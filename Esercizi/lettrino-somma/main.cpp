@@ -66,7 +66,7 @@ int scrivi(std::string_view testo) {
 int main(int argc, char** argv) {
     const lettrino::Argomenti argomenti = lettrino::leggiArgomenti(argc, argv);
     if (!argomenti.sbaglio.empty()) {
-        return avvisa("unknown option " + argomenti.sbaglio + "\nTry 'lettrino-somma --help'.", guasto);
+        return avvisa(argomenti.sbaglio + "\nTry 'lettrino-somma --help'.", guasto);
     }
     if (argomenti.aiuto) return scrivi(aiuto);
     if (argomenti.versione) return scrivi(versione);

@@ -1,27 +1,21 @@
 #include "argomenti.hpp"
 
-#include "nome.hpp"
+#include <algorithm>
+#include <array>
+
+#include "comando.hpp"
 
 namespace lettrino {
 
 Argomenti leggiArgomenti(int argc, const char* const* argv) {
-    Argomenti argomenti;
-    bool opzioni = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (!opzioni || a == "-" || !a.starts_with('-')) {
-            argomenti.operandi.push_back(a);
-        } else if (a == "--") {
-            opzioni = false;
-        } else if (a == "--help") {
-            argomenti.aiuto = true;
-        } else if (a == "--version") {
-            argomenti.versione = true;
-        } else if (argomenti.sbaglio.empty()) {
-            argomenti.sbaglio = quotaNome(a);
-        }
+    static constexpr std::array<Opzione, 2> tabella{{{"help"}, {"version"}}};
+    const std::vector<std::string_view> argomenti(argv + std::min(argc, 1), argv + argc);
+    Comando comando = leggiComando(tabella, argomenti);
+    Argomenti letti{std::move(comando.operandi), false, false, std::move(comando.sbaglio)};
+    for (const Scelta& scelta : comando.scelte) {
+        (scelta.opzione.nome == "help" ? letti.aiuto : letti.versione) = true;
     }
-    return argomenti;
+    return letti;
 }
 
 }  // namespace lettrino

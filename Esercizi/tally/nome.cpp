@@ -90,4 +90,10 @@ std::string quotaNome(std::string_view nome) {
     return fuori;
 }
 
+std::string quotaArgomento(std::string_view argomento) {
+    std::string quotato = quotaNome(argomento);
+    if (quotato != argomento) return quotato;
+    return "'" + quotato + "'";
+}
+
 }  // namespace lettrino

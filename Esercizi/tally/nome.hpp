@@ -16,4 +16,8 @@ namespace lettrino {
 // back byte for byte.
 std::string quotaNome(std::string_view nome);
 
+// An argument in a message, in '...' as GNU's messages put it, or as
+// quotaNome quotes it when it is not plain.
+std::string quotaArgomento(std::string_view argomento);
+
 }  // namespace lettrino
