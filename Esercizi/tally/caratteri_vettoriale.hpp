@@ -14,10 +14,16 @@ namespace {  // internal linkage: see vettori.hpp
 
 // The leads whose second byte may rule their sequence out, and those of
 // four bytes (E0, ED, F0 to F4): where a vector has none, its sequences are
-// told by their continuation bytes alone, in unitiComuni.
+// told by their continuation bytes alone, in unitiComuni. Those after E0
+// apart, for a test that takes E0 with its neighbours.
+template <class V>
+[[gnu::always_inline]] inline typename V::Confronto testeRareDopoE0(typename V::Vettore v) {
+    return V::o(V::uguale(v, 0xED), V::nellIntervallo(v, 0xF0, 0x05));
+}
+
 template <class V>
 [[gnu::always_inline]] inline typename V::Confronto testeRare(typename V::Vettore v) {
-    return V::o(V::o(V::uguale(v, 0xE0), V::uguale(v, 0xED)), V::nellIntervallo(v, 0xF0, 0x05));
+    return V::o(V::uguale(v, 0xE0), testeRareDopoE0<V>(v));
 }
 
 // The joined bytes of the vector v, secondi and terzi the vectors one and

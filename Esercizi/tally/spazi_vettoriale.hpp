@@ -19,12 +19,14 @@ namespace {  // internal linkage: see vettori.hpp
 // The bytes of v that may start white space (forseSpazio), and the other
 // ASCII control bytes, one test fewer; but E3 only before 80 (secondi the
 // vector after v): kana, E3 81 to E3 83, would else take every vector to
-// the second test.
-template <class V>
+// the second test. With rare, the testeRare too, E0 in one test with E1 and
+// E2.
+template <class V, bool rare = false>
 [[gnu::always_inline]] inline auto forseSpazi(typename V::Vettore v, typename V::Vettore secondi) {
-    const auto ascii = V::nellIntervallo(v, 0x00, 0x21);
     const auto e3 = V::e(V::uguale(v, 0xE3), V::uguale(secondi, 0x80));
-    return V::o(V::o(ascii, V::uguale(v, 0xC2)), V::o(V::nellIntervallo(v, 0xE1, 2), e3));
+    const auto comuni = V::o(V::o(V::nellIntervallo(v, 0x00, 0x21), V::uguale(v, 0xC2)), e3);
+    if constexpr (rare) return V::o(comuni, V::o(V::nellIntervallo(v, 0xE0, 3), testeRareDopoE0<V>(v)));
+    return V::o(comuni, V::nellIntervallo(v, 0xE1, 2));
 }
 
 // The white space of the vector v, secondi and terzi the vectors one and
@@ -52,7 +54,7 @@ template <class V>
 // that may start white space, with cercando, and the testeRare.
 template <class V, bool cercando>
 [[gnu::always_inline]] inline typename V::Confronto altrove(typename V::Vettore v, typename V::Vettore secondi) {
-    if constexpr (cercando) return V::o(forseSpazi<V>(v, secondi), testeRare<V>(v));
+    if constexpr (cercando) return forseSpazi<V, true>(v, secondi);
     return testeRare<V>(v);
 }
 
