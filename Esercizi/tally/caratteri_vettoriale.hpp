@@ -48,8 +48,8 @@ constexpr unsigned vettoriPerSomma = 255 / 3;
 template <class V>
 [[gnu::always_inline]] inline std::size_t unitiVettore(const unsigned char* p, Bit prima = ~Bit{0}) {
     const Sequenze s = sequenzeVettore<V>(p);
-    return static_cast<std::size_t>(quantiBit(s.due & prima) + 2 * quantiBit(s.tre & prima) +
-                                    3 * quantiBit(s.quattro & prima));
+    const int uniti = quantiBit(s.due & prima) + 2 * quantiBit(s.tre & prima) + 3 * quantiBit(s.quattro & prima);
+    return static_cast<std::size_t>(uniti);
 }
 
 }  // namespace
