@@ -45,11 +45,6 @@ template <class V>
     return V::o(V::o(ascii, c2), V::o(V::o(e1, e2), e3));
 }
 
-// With cercando, the first white space of p[0, n) as primoSpazio finds it,
-// else n; with contando, the characters that start before it, the text
-// being p[0, n): those that decoding p[0, n) yields there, as no sequence
-// runs on into the byte that starts white space. Both in one pass, which is
-// all that the word reader asks of a long word beyond ASCII.
 // The bytes of v that take the general way of primoSpazioContato: those
 // that may start white space, with cercando, and the testeRare.
 template <class V, bool cercando>
