@@ -9,7 +9,8 @@
 // scripts in use. Which steps, and which windows, is the run's set-up
 // (Assetto): the text of one script asks for the same ones vector after
 // vector, so a run needs no branch but the one that ends it, at the first
-// vector whose leads its steps do not all tell. That vector takes the
+// vector whose leads its steps do not all tell (a lone lead they do not
+// tell, the run looks up alone). That vector takes the
 // general step (passoGenerale), which tells its leads whatever they are, one
 // at a time if need be, and sets the windows and the set-up that would have
 // taken them.
@@ -555,12 +556,13 @@ struct Misti {
     Contatori<V> conta;
     std::size_t fine;
     bool fermata;          // at a vector the run's steps do not tell
+    std::int64_t sole = 0;  // consonants of the leads the runs looked up alone
 };
 
 // Counts the vectors from p + i on, up to fine, a run of blocks not ASCII
 // alone or an ASCII block, or the first vector whose leads the steps of
-// set-up k do not all tell (with ferma, the first that is not ASCII); its
-// ASCII is counted, the rest is the general step's.
+// set-up k do not all tell but for one (with ferma, the first that is not
+// ASCII); its ASCII is counted, the rest is the general step's.
 template <class V, unsigned k, bool ferma = false>
 [[gnu::noinline]] Misti<V> corsa(const unsigned char* p, std::size_t i, std::size_t fine, Contatori<V> conta,
                                  const Stato<V>& stato) {
@@ -568,6 +570,7 @@ template <class V, unsigned k, bool ferma = false>
     auto lettere = conta.lettere;
     auto altre = conta.altre;
     unsigned ascii = 0;  // vectors in a row
+    std::int64_t sole = 0;
     for (; i < fine; i += V::larghezza) {
         const unsigned char* q = p + i;
         Vista<V> w;
@@ -575,23 +578,31 @@ template <class V, unsigned k, bool ferma = false>
         w.classi = classifica<V>(w.v, vocali, lettere);
         if (V::ascii(w.v)) {
             if (++ascii < vettoriAsciiInCorsa<V>) continue;
-            return {{vocali, lettere, altre}, i + V::larghezza, false};
+            return {{vocali, lettere, altre}, i + V::larghezza, false, sole};
         }
         ascii = 0;
-        if constexpr (ferma) return {{vocali, lettere, altre}, i, true};
+        if constexpr (ferma) return {{vocali, lettere, altre}, i, true, sole};
         w.secondi = V::carica(q + 1);
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
         Prese<V> prese = PassiDelleCorse::prendi<V, k>(q, w, stato);
         if (!prese.tutte()) {
-            PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
-            if (!prese.tutte()) {
-                return {{vocali, lettere, altre}, i, true};
+            // One lead that no step of the run tells (a letterlike symbol,
+            // CJK punctuation, a sign of another script) is looked up alone,
+            // here: the general step costs far more, and the step or window
+            // it would add must then be taken by every vector after it.
+            // Four-byte leads go by their branch first, as they did.
+            Bit resto = V::maschera(prese.lasciate);
+            if ((resto & (resto - 1)) != 0 || q[__builtin_ctzll(resto)] >= 0xF0) {
+                PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
+                resto = V::maschera(prese.lasciate);
+                if ((resto & (resto - 1)) != 0) return {{vocali, lettere, altre}, i, true, sole};
             }
+            if (resto != 0) sole += consonanteDaTesta4(q + __builtin_ctzll(resto)) ? 1 : 0;
         }
         altre = V::conta(altre, prese.lettere);
     }
-    return {{vocali, lettere, altre}, i, false};
+    return {{vocali, lettere, altre}, i, false, sole};
 }
 
 template <class V, unsigned... k>
@@ -665,6 +676,7 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
                                               : corsePerAssetto<V>[numero<V>(stato.assetto)](p, i, fine, c, stato);
             c = misti.conta;
             i = misti.fine;
+            altre += misti.sole;
             if (misti.fermata) {
                 altre += passoGenerale<V>(p + i, stato);
                 i += V::larghezza;
