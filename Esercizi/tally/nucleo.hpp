@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "conta.hpp"
@@ -49,6 +50,13 @@ extern const Nucleo neon;
 // 64 bytes at p, which has 3 bytes more to read: the portable loops, for
 // the kernels that cannot look bytes up (SSE2).
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept;
+
+// The portable loops' letters of the three-byte sequences, row by row,
+// indexed by the little-endian word of a sequence's bytes masked with
+// chiaveTre (the lead's low nibble, the second byte's low six bits from
+// bit 8), the overlong rows empty: SSE2 looks its leads up there too.
+constexpr std::uint32_t chiaveTre = 0x3F0F;
+extern const std::uint64_t* const righeTre;
 
 }  // namespace nucleo
 }  // namespace lettrino

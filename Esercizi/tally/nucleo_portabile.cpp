@@ -82,11 +82,11 @@ struct ConteggioCoppie {
 };
 
 // lettereBmp for three-byte sequences, indexed by their first two bytes as
-// the low 16 bits of a little-endian load masked with 0x3F0F: the lead's
-// low nibble, and the second byte's low six bits from bit 8. Sparse, so
-// that the index costs one operation; the words of the overlong sequences
-// (E0 80-9F) are empty.
-constexpr std::uint32_t chiaveTre = 0x3F0F;
+// the low 16 bits of a little-endian load masked with chiaveTre (0x3F0F):
+// the lead's low nibble, and the second byte's low six bits from bit 8.
+// Sparse, so that the index costs one operation; the words of the overlong
+// sequences (E0 80-9F) are empty.
+static_assert(chiaveTre == 0x3F0F);
 constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
     Tavola<std::uint64_t, chiaveTre + 1> t;
     for (unsigned testa = 0; testa < 16; ++testa) {
@@ -211,5 +211,7 @@ constexpr Nucleo portabile = {"portabile", contaPortabile, contaPortabile, conta
                                primoSpazioPortabile};
 
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
+
+const std::uint64_t* const righeTre = lettereTre.data();
 
 }  // namespace lettrino::nucleo
