@@ -52,9 +52,9 @@ template <class V, bool classi>
         const auto v = V::carica(p + k);
         t.alti |= Bit{V::maschera(V::nellIntervallo(v, 0x80, 0x80))} << k;
         seguiti |= Bit{V::maschera(V::continuazioni(v))} << k;
-        daC2 |= Bit{V::maschera(V::nellIntervallo(v, 0xC2, 0x3E))} << k;
-        daE0 |= Bit{V::maschera(V::nellIntervallo(v, 0xE0, 0x20))} << k;
-        daF0 |= Bit{V::maschera(V::nellIntervallo(v, 0xF0, 0x10))} << k;
+        daC2 |= Bit{V::maschera(V::almenoAlti(v, 0xC2))} << k;  // ASCII too: see below
+        daE0 |= Bit{V::maschera(V::almenoAlti(v, 0xE0))} << k;
+        daF0 |= Bit{V::maschera(V::almenoAlti(v, 0xF0))} << k;
         if constexpr (V::permutaByte) {
             const auto secondi = V::carica(p + k + 1);
             const auto due = V::e(V::nellIntervallo(v, 0xC2, 0x1E), V::continuazioni(secondi));
@@ -72,9 +72,9 @@ template <class V, bool classi>
     const Bit seguito = (seguiti >> 1U) | (dopo << 63U);
     const Bit seguitoDue = seguito & ((seguiti >> 2U) | (dopo << 62U));
     const Bit seguitoTre = seguitoDue & ((seguiti >> 3U) | (dopo << 61U));
-    t.due = daC2 & ~daE0 & seguito;
-    t.tre = daE0 & ~daF0 & seguitoDue;
-    t.quattro = daF0 & seguitoTre;
+    t.due = t.alti & daC2 & ~daE0 & seguito;
+    t.tre = t.alti & daE0 & ~daF0 & seguitoDue;
+    t.quattro = t.alti & daF0 & seguitoTre;
     if constexpr (classi) {
         t.lettereClassi = t.tre & tutteTre;
         t.tre &= ~tutteTre;

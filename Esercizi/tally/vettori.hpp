@@ -85,6 +85,9 @@ concept Vettoriale = requires(typename V::Vettore v, typename V::Confronto c, ty
     { V::ugualiSotto(v, b, v) } -> std::same_as<typename V::Confronto>;      // (v & m) == w
     { V::nellIntervallo(v, b, b) } -> std::same_as<typename V::Confronto>;   // v in [minimo, minimo + quanti)
     { V::continuazioni(v) } -> std::same_as<typename V::Confronto>;          // v in [0x80, 0xC0)
+    // v >= b where v >= 0x80 (b above 0x80), and anything where v < 0x80:
+    // one signed compare, with the ASCII bytes left to the caller.
+    { V::almenoAlti(v, b) } -> std::same_as<typename V::Confronto>;
     { V::e(c, c) } -> std::same_as<typename V::Confronto>;
     { V::o(c, c) } -> std::same_as<typename V::Confronto>;
     { V::eNon(c, c) } -> std::same_as<typename V::Confronto>;                // a & ~b
