@@ -85,8 +85,7 @@ template <class V, bool classi>
 // The letters among the sequences of the block at p that testeDelBlocco
 // finds, each length in a loop of its own with no branch in its body.
 template <class V>
-[[gnu::always_inline]] inline std::int64_t lettereDaTeste(const unsigned char* p, const TesteBlocco& t,
-                                                          const std::uint64_t* righeTre) {
+[[gnu::always_inline]] inline std::int64_t lettereDaTeste(const unsigned char* p, const TesteBlocco& t) {
     std::int64_t lettere = quantiBit(t.lettereClassi);
     if constexpr (V::permutaByte) {
         lettere += quantiBit(t.lettereDue);
@@ -98,10 +97,12 @@ template <class V>
     }
     for (Bit m = t.tre; m != 0; m &= m - 1) {
         const std::uint32_t w = carica32(p + __builtin_ctzll(m));
-        lettere += static_cast<std::int64_t>((righeTre[w & nucleo::chiaveTre] >> ((w >> 16U) & 0x3FU)) & 1U);
+        lettere += static_cast<std::int64_t>((nucleo::righeTre[w & nucleo::chiaveTre] >> ((w >> 16U) & 0x3FU)) & 1U);
     }
     for (Bit m = t.quattro; m != 0; m &= m - 1) {
-        lettere += consonanteDaTesta4(p + __builtin_ctzll(m)) ? 1 : 0;
+        const std::uint32_t w = carica32(p + __builtin_ctzll(m));
+        const bool f0 = (w & 0xFFU) == 0xF0U;  // F1-F4 start no letter, F5-FF nothing
+        lettere += static_cast<std::int64_t>(f0 & ((nucleo::righeQuattro[nucleo::rigaQuattro(w)] >> ((w >> 24U) & 0x3FU)) & 1U));
     }
     return lettere;
 }
@@ -136,7 +137,6 @@ struct Parziali {
 // counters in registers.
 template <class V, bool conCoppie>
 [[gnu::noinline]] Parziali<V> contaBlocchiPerTeste(const unsigned char* p, std::size_t i, std::size_t fine) {
-    const std::uint64_t* righeTre = nucleo::righeTre;  // once: a pointer the loop keeps in a register
     auto vocali = V::zero();
     auto lettere = V::zero();
     std::int64_t altre = 0;
@@ -150,7 +150,7 @@ template <class V, bool conCoppie>
                 // Sequences cut by the block's edges make up for one another.
                 malformati += quantiBit(t.alti) - 2 * quantiBit(t.due) - 3 * quantiBit(t.tre) - 4 * quantiBit(t.quattro);
             }
-            altre += lettereDaTeste<V>(p + i, t, righeTre);
+            altre += lettereDaTeste<V>(p + i, t);
         }
         for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) classifica<V>(V::carica(p + i + k), vocali, lettere);
     }

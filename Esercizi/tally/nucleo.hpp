@@ -58,5 +58,12 @@ Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noe
 constexpr std::uint32_t chiaveTre = 0x3F0F;
 extern const std::uint64_t* const righeTre;
 
+// The letters of the four-byte sequences of lead F0, row by row: the row
+// of a sequence's little-endian word w is rigaQuattro(w), and its letters
+// in planes 1-3 alone (none beyond them, none in the overlong rows).
+constexpr std::uint32_t rigaQuattro(std::uint32_t w) { return ((w >> 2U) & 0xFC0U) | ((w >> 16U) & 0x3FU); }
+constexpr std::uint32_t righeQuattroTutte = 4096;
+extern const std::uint64_t* const righeQuattro;
+
 }  // namespace nucleo
 }  // namespace lettrino

@@ -214,4 +214,34 @@ Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noe
 
 const std::uint64_t* const righeTre = lettereTre.data();
 
+namespace {
+
+constexpr Tavola<std::uint64_t, righeQuattroTutte> calcolaRigheQuattro() {
+    Tavola<std::uint64_t, righeQuattroTutte> t;
+    for (std::uint32_t fila = 0; fila < righeQuattroTutte; ++fila) {
+        const char32_t inizio = fila * 64;
+        if (inizio < 0x10000 || inizio >= tabella::fineLettere) continue;
+        t[fila] = bitFasce[std::size_t{indiceFasce[inizio / tabella::puntiPerFascia]} * (tabella::puntiPerFascia / 64) +
+                          inizio % tabella::puntiPerFascia / 64];
+    }
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint64_t, righeQuattroTutte> lettereQuattro = calcolaRigheQuattro();
+
+// Every four-byte sequence of lead F0, well formed, is a letter by its row
+// as by the letter table.
+constexpr bool righeQuattroEsatte() {
+    for (char32_t c = 0x10000; c < 0x40000; ++c) {
+        const std::uint32_t w = 0xF0U | (0x80U | ((c >> 12U) & 0x3FU)) << 8U | (0x80U | ((c >> 6U) & 0x3FU)) << 16U |
+                                (0x80U | (c & 0x3FU)) << 24U;
+        if ((((lettereQuattro[rigaQuattro(w)] >> (w >> 24U & 0x3FU)) & 1U) != 0) != eLettera(c)) return false;
+    }
+    return tabella::fineLettere <= 0x40000;
+}
+static_assert(righeQuattroEsatte());
+
+}  // namespace
+
+const std::uint64_t* const righeQuattro = lettereQuattro.data();
+
 }  // namespace lettrino::nucleo
