@@ -97,6 +97,12 @@ constexpr unsigned sogliaCasuale = 255 / 8;
 // of blocks taken for random bytes shows text again.
 constexpr std::int64_t sogliaTesto = 1;
 
+// Blocks in the first run of a call, which is counted as random bytes: so
+// short a run tells them at once, or shows text at the cost of 256 bytes,
+// where a first run of windows would take its whole length, an eighth of a
+// 64 KiB call, to tell random bytes.
+constexpr std::size_t blocchiDiProva = 4;
+
 // ---- State
 
 // What the runs count in, emptied before the byte counters could overflow.
@@ -111,7 +117,7 @@ template <class V>
 struct Stato {
     Assetto assetto;
     unsigned generali = 0;     // general steps in this run of blocks
-    bool casuale = false;      // whether this run of blocks is taken for random bytes
+    bool casuale = true;       // whether this run of blocks is taken for random bytes
     FinestraDue<V> due = finestraDue<V>();  // without permutaByte
     Finestra<V> tre;
     Finestra<V> quattro;
@@ -624,9 +630,11 @@ Conteggio contaConFinestre(const unsigned char* p, std::size_t n) noexcept {
     // A vector adds at most 1 to a lane of the byte counters, which are
     // emptied before they could overflow.
     constexpr std::size_t bloccoMassimo = 255 / (byteBlocco / V::larghezza);
+    std::size_t perCorsa = blocchiDiProva;
     while (i + byteBlocco + oltre <= n) {
         Contatori<V> c{V::zero(), V::zero(), V::contatore()};
-        const std::size_t blocchi = minimo(bloccoMassimo, (n - oltre - i) / byteBlocco);
+        const std::size_t blocchi = minimo(perCorsa, (n - oltre - i) / byteBlocco);
+        perCorsa = bloccoMassimo;
         const std::size_t fine = i + blocchi * byteBlocco;
         if (stato.casuale && !senzaCorse) {
             // Random bytes stay so while they hold bytes in no sequence.
