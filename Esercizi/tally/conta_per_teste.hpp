@@ -47,7 +47,6 @@ template <class V, bool classi>
     Bit daC2 = 0;     // bytes from C2 on, from E0, from F0
     Bit daE0 = 0;
     Bit daF0 = 0;
-    Bit tutteTre = 0;  // with classi
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const auto v = V::carica(p + k);
         t.alti |= Bit{V::maschera(V::nellIntervallo(v, 0x80, 0x80))} << k;
@@ -60,12 +59,6 @@ template <class V, bool classi>
             const auto due = V::e(V::nellIntervallo(v, 0xC2, 0x1E), V::continuazioni(secondi));
             t.lettereDue |= Bit{V::maschera(V::e(due, lettereDue<V>(v, secondi)))} << k;
         }
-        if constexpr (classi) {
-            auto vocali = V::zero();  // counted by the caller
-            auto lettere = V::zero();
-            const auto c = classifica<V>(v, vocali, lettere);
-            tutteTre |= Bit{V::maschera(classeTre<V>(v, c, V::carica(p + k + 1)))} << k;
-        }
     }
     const Bit dopo = (continuazione(p[byteBlocco]) ? 1U : 0U) | (continuazione(p[byteBlocco + 1]) ? 2U : 0U) |
                      (continuazione(p[byteBlocco + 2]) ? 4U : 0U);
@@ -75,9 +68,22 @@ template <class V, bool classi>
     t.due = t.alti & daC2 & ~daE0 & seguito;
     t.tre = t.alti & daE0 & ~daF0 & seguitoDue;
     t.quattro = t.alti & daF0 & seguitoTre;
+    // The classes in a pass of their own, where the block has two
+    // three-byte leads or more, as text of those scripts does and random
+    // bytes seldom.
     if constexpr (classi) {
-        t.lettereClassi = t.tre & tutteTre;
-        t.tre &= ~tutteTre;
+        if ((t.tre & (t.tre - 1)) != 0) {
+            Bit tutteTre = 0;
+            for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+                const auto v = V::carica(p + k);
+                auto vocali = V::zero();  // counted by the caller
+                auto lettere = V::zero();
+                const auto c = classifica<V>(v, vocali, lettere);
+                tutteTre |= Bit{V::maschera(classeTre<V>(v, c, V::carica(p + k + 1)))} << k;
+            }
+            t.lettereClassi = t.tre & tutteTre;
+            t.tre &= ~tutteTre;
+        }
     }
     return t;
 }
