@@ -4,7 +4,8 @@
 //   build/bench/micro [--corpora=DIR] [--mib=N] [Google Benchmark flags]
 // e.g. --benchmark_filter='file/avx2/' for one kernel (see bench/confronta
 // for the whole programs against wc and cat); caratteri/ and spazio/ time
-// the character count and the white-space search the same way.
+// the character count and the white-space search the same way, and tratto/
+// the two in the one pass the word reader takes.
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +70,8 @@ void contaFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const st
     stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
 }
 
-// The word reader's other two passes over a word, for the word corpora.
+// The character count and the white-space search, apart and in the word
+// reader's one pass, for the word corpora.
 void caratteriFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
     const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
     for (auto _ : stato) benchmark::DoNotOptimize(nucleo->contaCaratteri(p, dati->size()));
@@ -79,6 +81,12 @@ void caratteriFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, cons
 void spazioFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
     const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
     for (auto _ : stato) benchmark::DoNotOptimize(nucleo->primoSpazio(p, dati->size()));
+    stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
+}
+
+void trattoFile(benchmark::State& stato, const lettrino::Nucleo* nucleo, const std::string* dati) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dati->data());
+    for (auto _ : stato) benchmark::DoNotOptimize(nucleo->primoSpazioContato(p, dati->size()));
     stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations() * dati->size()));
 }
 
@@ -144,6 +152,8 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(("caratteri/" + std::string(nucleo.nome) + "/" + nome).c_str(),
                                              caratteriFile, &nucleo, &dati);
                 benchmark::RegisterBenchmark(("spazio/" + std::string(nucleo.nome) + "/" + nome).c_str(), spazioFile,
+                                             &nucleo, &dati);
+                benchmark::RegisterBenchmark(("tratto/" + std::string(nucleo.nome) + "/" + nome).c_str(), trattoFile,
                                              &nucleo, &dati);
             }
         }

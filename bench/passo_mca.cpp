@@ -24,7 +24,7 @@ template <unsigned k>
     w.teste = teste<V>(w.v, w.classi);
     const Prese<V> prese = PassiDelleCorse::prendi<V, k>(q, w, stato);
     c.altre = V::conta(c.altre, prese.lettere);
-    return V::dentro(w.teste, prese.dentro);
+    return prese.tutte();
 }
 
 template <unsigned... k>

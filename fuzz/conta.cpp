@@ -1,6 +1,6 @@
 // The kernels, each that this CPU runs, against the plain models at any
 // length and offset: the counts, the characters, the first byte that may
-// start white space.
+// start white space, and the characters before it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         }
         if (nucleo.contaCaratteri(p, lunghezza) != attesi) std::abort();
         if (nucleo.primoSpazio(p, lunghezza) != spazio) std::abort();
+        const lettrino::Tratto tratto = nucleo.primoSpazioContato(p, lunghezza);
+        if (tratto.byte != spazio || tratto.caratteri != modello::caratteri(p, spazio)) std::abort();
     }
     const auto c = lettrino::contaLettrino(testo);
     if (c.vocali != atteso.vocali || c.consonanti != atteso.consonanti) std::abort();

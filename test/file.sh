@@ -133,6 +133,14 @@ atteso '"$1" - collezione/testi/a.txt - <collezione/testi/a.txt' '0|      6     
       6       8 collezione/testi/a.txt
       0       0 -
      12      16 total|'
+# The same with a file large enough to be counted by several threads, which
+# read at offsets: the first - must still leave it at its end, as the line
+# reader does on one CPU, and the second count nothing.
+yes ciao | head -c 8500000 >grande
+atteso '"$1" - - <grande' '0|5100000 1700000 -
+      0       0 -
+5100000 1700000 total|'
+atteso '{ "$1" >/dev/null; wc -c | tr -d " "; } <grande' '0|0|'
 atteso '"$1" collezione/testi/lunga' '1|      4       2 !3 collezione/testi/lunga|'
 atteso '"$1" manca collezione/testi/a.txt' '2|      6       8 collezione/testi/a.txt
       6       8 total|lettrino-file: manca: No such file or directory'

@@ -8,6 +8,9 @@
 //   furto       another reader takes LETTRINO_FURTO bytes of standard input
 //               just after the first peek at more than a byte of it (tee,
 //               or recv with MSG_PEEK), in the gap before the program reads
+//   teevuoto    the first tee of more than a byte of standard input copies
+//               nothing and answers 0, as Linux's does when another reader
+//               empties the pipe between tee's wait for data and its copy
 // A program that calls the faulty function too often (a loop that spins)
 // is ended with status 99 instead of running for ever.
 
@@ -81,6 +84,11 @@ ssize_t read(int numero, void* dove, size_t quanti) {
 }
 
 ssize_t tee(int entrata, int uscita, size_t quanti, unsigned int opzioni) {
+    static bool svuotato = false;
+    if (entrata == 0 && quanti > 1 && !svuotato && finto("teevuoto")) {
+        svuotato = true;
+        return 0;
+    }
     const ssize_t copiati = vero<ssize_t (*)(int, int, size_t, unsigned int)>("tee")(entrata, uscita, quanti, opzioni);
     if (copiati > 0) ruba(entrata, quanti);
     return copiati;

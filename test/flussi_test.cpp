@@ -674,6 +674,33 @@ TEST(Guasti, UnAltroLettoreTraLoSguardoELaLettura) {
     }
 }
 
+TEST(Guasti, UnTeeCheNonCopiaNullaNonEIlFineDelTubo) {
+    // Linux's tee answers 0, as at the end of the input, also when another
+    // reader empties the pipe between tee's wait for data and its copy, its
+    // writer still there; the preloaded library makes the first peek past
+    // the bytes read singly do so. The input has not ended: lettrino reads
+    // on to the white space that ends its word, or to the real end.
+    const std::string parola(10000, 'a');
+    const struct {
+        std::string ingresso;
+        std::string resto;
+    } casi[] = {{parola + " bbb", "bbb"}, {parola, ""}};
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.ingresso.size());
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        ASSERT_GE(fcntl(tubo[1], F_SETPIPE_SZ, 1 << 20), 1 << 20);
+        scriviTutto(tubo[1], caso.ingresso);
+        close(tubo[1]);
+        const Esito esito = eseguiConGuasto(lettrinoParola, "teevuoto", [&] { dup2(tubo[0], 0); });
+        const std::string resto = leggiFinoAllaFine(tubo[0]);
+        close(tubo[0]);
+        escePulito(esito);
+        EXPECT_EQ(esito.uscita, rapporto(static_cast<long long>(parola.size()), 0));
+        EXPECT_TRUE(resto == caso.resto) << resto.size() << " bytes left";
+    }
+}
+
 #endif
 
 // A file opened with O_DIRECT, on a file system that allows it (tmpfs does

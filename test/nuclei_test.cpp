@@ -155,6 +155,18 @@ protected:
         }
         ASSERT_EQ(nucleo().contaCaratteri(p, n), modello::caratteri(p, n)) << nucleo().nome << " n=" << n;
         ASSERT_EQ(nucleo().primoSpazio(p, n), modello::primoSpazio(p, n)) << nucleo().nome << " n=" << n;
+        confrontaParole(p, n);
+    }
+    // The search and the count of one pass from every word on: the first
+    // white space, and the characters before it.
+    void confrontaParole(const unsigned char* p, std::size_t n) const {
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t spazio = modello::primoSpazio(p + i, n - i);
+            const lettrino::Tratto tratto = nucleo().primoSpazioContato(p + i, n - i);
+            ASSERT_EQ(tratto.byte, spazio) << nucleo().nome << " from " << i << " n=" << n;
+            ASSERT_EQ(tratto.caratteri, modello::caratteri(p + i, spazio)) << nucleo().nome << " from " << i << " n=" << n;
+            i += spazio + 1;
+        }
     }
     void confronta(const std::string& testo) const {
         confronta(reinterpret_cast<const unsigned char*>(testo.data()), testo.size());
@@ -221,6 +233,11 @@ TEST_P(Nucleo, OgniCodiceInOgniPosto) {
                                                            << std::hex << static_cast<std::uint32_t>(da);
             }
             ASSERT_EQ(nucleo().contaCaratteri(base, n), riempi + caratteri)
+                << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
+            const std::size_t spazio = modello::primoSpazio(base, n);
+            const lettrino::Tratto tratto = nucleo().primoSpazioContato(base, n);
+            ASSERT_EQ(tratto.byte, spazio) << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
+            ASSERT_EQ(tratto.caratteri, modello::caratteri(base, spazio))
                 << nucleo().nome << " from U+" << std::hex << static_cast<std::uint32_t>(da);
         }
     }
@@ -292,6 +309,7 @@ TEST_P(Nucleo, SoloAsciiESoloSpazi) {
             con[k] = ' ';
             const auto* q = reinterpret_cast<const unsigned char*>(con.data());
             EXPECT_EQ(nucleo().primoSpazio(q, con.size()), k) << nucleo().nome;
+            EXPECT_EQ(nucleo().primoSpazioContato(q, con.size()).byte, k) << nucleo().nome;
         }
     }
 }
@@ -310,6 +328,7 @@ TEST_P(Nucleo, OgniSpazioFraLettereCheNePrendonoIByte) {
                 const std::string testo = prima.substr(0, k) + spazio + lettera + lettera;
                 const auto* q = reinterpret_cast<const unsigned char*>(testo.data());
                 EXPECT_EQ(nucleo().primoSpazio(q, testo.size()), k) << nucleo().nome;
+                EXPECT_EQ(nucleo().primoSpazioContato(q, testo.size()).byte, k) << nucleo().nome;
                 confronta(testo);
                 confronta(q, k + spazio.size() - 1);
             }

@@ -219,25 +219,35 @@ TEST(Parola, IlLimiteContaICaratteriSpaziInclusi) {
 
 TEST(Parola, LimiteInUnaParolaLunga) {
     // Long enough for several blocks, so the limit falls where the block
-    // reader counts lazily; mixed widths and malformed bytes on the way.
-    std::string testo;
-    for (int i = 0; i < 40000; ++i) testo += i % 7 == 0 ? "\xE2\x82" : i % 3 == 0 ? "é" : i % 5 == 0 ? "中" : "a";
-    const std::string ingresso = testo + " resto";
-    const auto* p = reinterpret_cast<const unsigned char*>(ingresso.data());
-    const auto caratteri = static_cast<std::int64_t>(lettrino::nucleoScelto().contaCaratteri(p, testo.size()));
-    for (const std::int64_t limite :
-         {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
-        SCOPED_TRACE(limite);
-        // The first limite characters by plain decoding, and how far
-        // deciding them looked.
-        std::size_t fine = 0;
-        std::size_t visto = 0;
-        for (std::int64_t i = 0; i < limite; ++i) {
-            const auto c = lettrino::decodifica(p + fine, ingresso.size() - fine);
-            visto = std::max(visto, fine + c.esaminati);
-            fine += c.lunghezza;
+    // reader counts lazily: mixed widths and malformed bytes on the way;
+    // kana, each vector of which the kernel's search counts in its lanes;
+    // two- and four-byte letters with a stray continuation byte now and then.
+    std::string misto;
+    std::string kana;
+    std::string lunghe;
+    for (int i = 0; i < 40000; ++i) {
+        misto += i % 7 == 0 ? "\xE2\x82" : i % 3 == 0 ? "é" : i % 5 == 0 ? "中" : "a";
+        kana += i % 2 == 0 ? "\xE3\x81\x82" : "\xE3\x82\xAB";
+        lunghe += i % 11 == 0 ? "\x80" : i % 2 == 0 ? "\xD0\xB4" : "\xF0\x90\x8C\xB0";
+    }
+    for (const std::string& testo : {misto, kana, lunghe}) {
+        const std::string ingresso = testo + " resto";
+        const auto* p = reinterpret_cast<const unsigned char*>(ingresso.data());
+        const auto caratteri = static_cast<std::int64_t>(modello::caratteri(p, testo.size()));
+        for (const std::int64_t limite :
+             {std::int64_t{1}, std::int64_t{1000}, std::int64_t{39999}, caratteri - 1, caratteri}) {
+            SCOPED_TRACE(limite);
+            // The first limite characters by plain decoding, and how far
+            // deciding them looked.
+            std::size_t fine = 0;
+            std::size_t visto = 0;
+            for (std::int64_t i = 0; i < limite; ++i) {
+                const auto c = lettrino::decodifica(p + fine, ingresso.size() - fine);
+                visto = std::max(visto, fine + c.esaminati);
+                fine += c.lunghezza;
+            }
+            verifica({ingresso, ingresso.substr(0, fine), std::max(fine, visto)}, limite);
         }
-        verifica({ingresso, ingresso.substr(0, fine), std::max(fine, visto)}, limite);
     }
 }
 

@@ -90,6 +90,9 @@ Esito contaIngresso(Descrittore d, const Risorse& risorse, bool aperto) {
         posiziona(d, file->posizione);
         return contaInFila<Osservato>(d, file->posizione);
     }
+    // Reads at offsets move none: the next reader of standard input takes
+    // over where the line reader would have stopped.
+    posiziona(d, resoconto->posizione);
     Esito esito{resoconto->conteggio, 0, 0};
     if (resoconto->troppoLunga) {
         // It stopped limiteRiga bytes into that line, which has no line feed there.

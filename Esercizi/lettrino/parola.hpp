@@ -156,28 +156,31 @@ std::optional<Carattere> guarda(Tampone& t, S& sorgente, const Richiesta& richie
 }
 
 // How many of the next at most quanti bytes of the buffer are whole
-// characters that are not white space. They stop at the first character
-// that is or may be white space (one whose bytes are not all here yet), or
-// else at a byte that surely starts a character: one that is no
-// continuation byte, or a continuation byte four or more bytes past the
-// last one that is (no sequence reaches that far).
-inline std::size_t trattoSenzaSpazi(const Tampone& t, std::size_t quanti) {
+// characters that are not white space, and how many characters they are.
+// They stop at the first character that is or may be white space (one whose
+// bytes are not all here yet), or else at a byte that surely starts a
+// character: one that is no continuation byte, or a continuation byte four
+// or more bytes past the last one that is (no sequence reaches that far).
+// No sequence runs on past either, so the count of the search's pass, less
+// that of the few bytes it took past the end, is theirs.
+inline Tratto trattoSenzaSpazi(const Tampone& t, std::size_t quanti) {
     const unsigned char* p = byteDa(t);
     const std::size_t visibili = t.fine - t.inizio;
     quanti = std::min(quanti, visibili);
-    if (quanti == 0) return 0;
-    if (const std::size_t spazio = primoSpazioEntro(p, quanti, visibili, t.finita); spazio < quanti) return spazio;
-    if (quanti == visibili && t.finita) return quanti;
-    for (std::size_t j = std::min(quanti, visibili - 1) + 1; j-- > 0;) {
-        if ((p[j] & 0xC0U) != 0x80U) return quanti - j >= 4 ? quanti : j;
+    if (quanti == 0) return {};
+    const Tratto cercato = cercaSpazio<true>(p, quanti, visibili, t.finita);
+    if (cercato.byte < quanti) return cercato;
+    std::size_t fino = quanti;  // continuation bytes only, each a character of its own
+    if (quanti < visibili || !t.finita) {
+        for (std::size_t j = std::min(quanti, visibili - 1) + 1; j-- > 0;) {
+            if ((p[j] & 0xC0U) != 0x80U) {
+                fino = quanti - j >= 4 ? quanti : j;
+                break;
+            }
+        }
     }
-    return quanti;  // continuation bytes only, each a character of its own
+    return {fino, cercato.caratteri - caratteriScalare(p, fino, cercato.byte, fineSequenze(quanti, visibili))};
 }
-
-struct Tratto {
-    std::size_t byte = 0;
-    std::size_t caratteri = 0;
-};
 
 // The run trattoSenzaSpazi finds and its characters, in one pass over the
 // block where it is printable ASCII, as the words of most text are; the
@@ -190,8 +193,7 @@ inline Tratto trattoDiParola(const Tampone& t, std::size_t quanti) {
         while (ascii < visibili && p[ascii] > 0x20 && p[ascii] <= 0x7F) ++ascii;
         return {ascii, ascii};
     }
-    const std::size_t n = trattoSenzaSpazi(t, quanti);
-    return {n, tuttoAscii(p, n) ? n : nucleoScelto().contaCaratteri(p, n)};
+    return trattoSenzaSpazi(t, quanti);
 }
 
 // The characters taken one at a time, held until there are enough of them

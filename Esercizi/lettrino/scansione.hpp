@@ -3,12 +3,13 @@
 // The word reader's scans of a block: past leading ASCII white space, over
 // printable ASCII, in portable loops the compiler turns into vector code,
 // past leading white space of any kind, and to the first white space of any
-// word, by the kernel.
+// word, by the kernel, which counts the characters on the way.
 
 #include <algorithm>
 #include <cstddef>
 
 #include "nucleo.hpp"
+#include "scalare.hpp"
 #include "spazi.hpp"
 #include "utf8.hpp"
 
@@ -41,22 +42,6 @@ inline std::size_t spaziInTesta(const unsigned char* p, std::size_t n) {
     return i;
 }
 
-// Whether p[0, n) is all ASCII, so that it holds n characters: cheaper to
-// tell than counting them, and quick to refute.
-inline bool tuttoAscii(const unsigned char* p, std::size_t n) {
-    constexpr std::size_t pezzo = 128;
-    std::size_t i = 0;
-    for (; i + pezzo <= n; i += pezzo) {
-        unsigned char alto = 0;  // byte-wide, so that the vectors hold 16 or 32 lanes
-        for (std::size_t k = 0; k < pezzo; ++k) alto |= p[i + k];
-        if (alto >= 0x80) return false;
-    }
-    for (; i < n; ++i) {
-        if (p[i] >= 0x80) return false;
-    }
-    return true;
-}
-
 // How many bytes from the start of p[0, n) are printable ASCII (21 to 7E,
 // and 7F), in whole chunks: no white space, and one byte is one character,
 // so the words of most text need neither the kernel's search nor a count.
@@ -74,15 +59,41 @@ inline std::size_t stampabili(const unsigned char* p, std::size_t n) {
     return i;
 }
 
+// Where the sequences of the characters that start in the first quanti of
+// visibili bytes may end, as far as telling white space needs.
+constexpr std::size_t fineSequenze(std::size_t quanti, std::size_t visibili) {
+    return std::min(visibili, quanti + 2);
+}
+
+// The first character of p[0, quanti) that is white space, or may be once
+// more bytes come; else where the kernel's search stopped, at quanti or
+// past it. The bytes up to visibili may be looked at. With contando, also
+// the characters that start before it, of the text p[0, fineSequenze),
+// counted in the search's pass.
+template <bool contando>
+Tratto cercaSpazio(const unsigned char* p, std::size_t quanti, std::size_t visibili, bool finita) {
+    const std::size_t n = fineSequenze(quanti, visibili);
+    const Nucleo& nucleo = nucleoScelto();
+    Tratto fatto;
+    for (;;) {
+        const std::size_t i = fatto.byte;
+        const Tratto passo =
+            contando ? nucleo.primoSpazioContato(p + i, n - i) : Tratto{nucleo.primoSpazio(p + i, n - i), 0};
+        fatto.byte += passo.byte;
+        fatto.caratteri += passo.caratteri;
+        // What the kernel found may be cut short at the end, and malformed.
+        if (fatto.byte >= quanti || spazioIn(p + fatto.byte, visibili - fatto.byte, finita) != Spazio::no) {
+            return fatto;
+        }
+        if constexpr (contando) fatto.caratteri += caratteriScalare(p, fatto.byte, fatto.byte + 1, n);
+        ++fatto.byte;
+    }
+}
+
 // The first character of p[0, quanti) that is white space, or may be once
 // more bytes come, or quanti; the bytes up to visibili may be looked at.
 inline std::size_t primoSpazioEntro(const unsigned char* p, std::size_t quanti, std::size_t visibili, bool finita) {
-    const std::size_t n = std::min(visibili, quanti + 2);  // where the sequences of the characters in quanti end
-    for (std::size_t i = 0; (i += nucleoScelto().primoSpazio(p + i, n - i)) < quanti; ++i) {
-        // What the kernel found may be cut short at the end, and malformed.
-        if (spazioIn(p + i, visibili - i, finita) != Spazio::no) return i;
-    }
-    return quanti;
+    return std::min(quanti, cercaSpazio<false>(p, quanti, visibili, finita).byte);
 }
 
 }  // namespace lettrino

@@ -139,16 +139,21 @@ struct Vista {
     typename V::Confronto seguitiTre;  // by three
 };
 
-// The leads of a vector a step told, and the letters among them.
+// The leads of a vector no step has told yet, and the letters among those
+// told: the leads left rather than those told, so that the leads themselves
+// need no register once the steps start.
 template <class V>
 struct Prese {
-    typename V::Confronto dentro;
+    typename V::Confronto lasciate;
     typename V::Confronto lettere;
     // Adds what a step told: its letters where seguiti says the sequence is whole.
     [[gnu::always_inline]] void aggiungi(const Trovate<V>& t, typename V::Confronto seguiti) {
-        dentro = V::o(dentro, t.dentro);
+        togli(t.dentro);
         lettere = V::o(lettere, V::e(t.lettere, seguiti));
     }
+    // Leads told that start no letter.
+    [[gnu::always_inline]] void togli(typename V::Confronto dette) { lasciate = V::eNon(lasciate, dette); }
+    [[gnu::always_inline]] bool tutte() const { return V::dentro(lasciate, V::nessuno()); }
 };
 
 // ---- The steps
@@ -228,7 +233,7 @@ struct PassoPunteggiatura {
     }
     template <class V, unsigned>
     [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
-        p.dentro = V::o(p.dentro, presi(w));
+        p.togli(presi(w));
     }
     template <class V>
     static void chiedi(const unsigned char* /*q*/, const Vista<V>& /*w*/, Stato<V>& /*stato*/, Prese<V>& /*p*/,
@@ -272,7 +277,7 @@ struct PassoUniformiTre {
     template <class V, unsigned>
     [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& /*stato*/, Prese<V>& p) {
         const auto tre = testeTre<V>(w.v, w.classi);
-        p.dentro = V::o(p.dentro, V::eNon(tre, w.seguitiDue));
+        p.togli(V::eNon(tre, w.seguitiDue));
         p.aggiungi(uniformiTre<V>(w.v, V::nibbleBasso(w.v), w.secondi, tre), w.seguitiDue);
     }
     template <class V>
@@ -422,7 +427,7 @@ struct PassoQuattro {
     template <class V>
     [[gnu::always_inline]] static void prendi(const Vista<V>& w, const Stato<V>& stato, Prese<V>& p) {
         const auto quattro = testeQuattro<V>(w.v, w.classi);
-        p.dentro = V::o(p.dentro, V::eNon(quattro, w.seguitiTre));
+        p.togli(V::eNon(quattro, w.seguitiTre));
         p.aggiungi(uniformiQuattro<V>(w.v, w.secondi, quattro), w.seguitiTre);
         p.aggiungi(inFinestra<V, 4, true>(stato.quattro, w.v, w.secondi, w.terzi, w.quarti), w.seguitiTre);
     }
@@ -456,7 +461,7 @@ struct Passi {
     // two bytes here, those of more wherever their length is looked at.
     template <class V, unsigned k>
     [[gnu::always_inline]] static Prese<V> prendi(const unsigned char* q, Vista<V>& w, const Stato<V>& stato) {
-        Prese<V> p{V::eNon(w.teste, w.seguiti), V::nessuno()};
+        Prese<V> p{V::e(w.teste, w.seguiti), V::nessuno()};
         (prendiSe<P, V, k, false>(w, stato, p), ...);
         if constexpr (terzi(assettoDi<V>(k))) {
             w.terzi = V::carica(q + 2);
@@ -530,7 +535,7 @@ template <class V>
     stato.casuale = stato.casuale || stato.generali > sogliaCasuale;
     // Beyond two regions of a length in one vector: one at a time.
     std::int64_t consonanti = quantiBit(Bit{V::maschera(p.lettere)});
-    for (Bit resto = V::maschera(V::eNon(w.teste, p.dentro)); resto != 0; resto &= resto - 1) {
+    for (Bit resto = V::maschera(p.lasciate); resto != 0; resto &= resto - 1) {
         consonanti += consonanteDaTesta4(q + __builtin_ctzll(resto)) ? 1 : 0;
     }
     return consonanti;
@@ -578,9 +583,9 @@ template <class V, unsigned k, bool ferma = false>
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
         Prese<V> prese = PassiDelleCorse::prendi<V, k>(q, w, stato);
-        if (!V::dentro(w.teste, prese.dentro)) {
+        if (!prese.tutte()) {
             PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
-            if (!V::dentro(w.teste, prese.dentro)) {
+            if (!prese.tutte()) {
                 return {{vocali, lettere, altre}, i, true};
             }
         }

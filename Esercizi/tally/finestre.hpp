@@ -167,15 +167,17 @@ FinestraDue<V> finestraDue() {
     return f;
 }
 
-// Gives the lead testa a slot if it has none; true if it had none.
+// Gives the lead testa (C0-DF) a slot if it has none; true if it had none.
 template <class V>
 bool accogli(FinestraDue<V>& f, unsigned char testa) {
     ++f.orologio;
-    for (unsigned k = 0; k < f.quante; ++k) {
-        if (f.teste[k] == testa) {
-            f.voluta[k] = f.orologio;
-            return false;
-        }
+    // Its entry of posti tells its slot: the general step asks for every
+    // lead of a vector, and a search of the slots, branch after branch,
+    // was most of its time over text of two-byte letters.
+    const std::uint8_t suo = f.posti[testa & 0x1FU];
+    if (suo != fuori) {
+        f.voluta[suo] = f.orologio;
+        return false;
     }
     unsigned posto = 0;
     if (f.quante < V::quanteFile) {

@@ -80,8 +80,12 @@ ssize_t sbirciaTubo(int numero, char* dove, std::size_t quanti) noexcept {
         do {
             letti = read(copia[0], dove, quanti);
         } while (letti < 0 && errno == EINTR);
-    } else if (letti < 0 && errno == EINVAL) {
-        errno = ENOTSUP;  // not a pipe after all
+    } else if (letti == 0 || errno == EINVAL) {
+        // Not a pipe after all; or 0, which is no sure end: tee gives it
+        // too when another reader empties the pipe between its wait for
+        // data and its copy, the writer still there. A read tells.
+        letti = -1;
+        errno = ENOTSUP;
     }
     const int errore = errno;
     close(copia[0]);

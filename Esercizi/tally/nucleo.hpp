@@ -8,6 +8,12 @@
 
 namespace lettrino {
 
+// A stretch of text: its bytes, and the characters they hold.
+struct Tratto {
+    std::size_t byte = 0;
+    std::size_t caratteri = 0;
+};
+
 // The hot loops for one kind of CPU. Every set gives the same answers.
 struct Nucleo {
     const char* nome;
@@ -22,6 +28,10 @@ struct Nucleo {
     // The first byte of p[0, n) that starts white space, or whose bytes up
     // to n begin it, or n.
     std::size_t (*primoSpazio)(const unsigned char* p, std::size_t n) noexcept;
+    // primoSpazio, and how many characters decoding p[0, n) yields before
+    // that byte (where no sequence runs on, as it starts white space or is
+    // n): one pass, for the word reader.
+    Tratto (*primoSpazioContato)(const unsigned char* p, std::size_t n) noexcept;
 };
 
 // The fastest set this CPU runs, chosen on first use.

@@ -205,10 +205,17 @@ std::size_t primoSpazioPortabile(const unsigned char* p, std::size_t n) noexcept
     return i + primoSpazio(p + i, n - i);
 }
 
+// The two loops one after the other: eight bytes at a time, either one
+// keeps the integer units busy.
+Tratto primoSpazioContatoPortabile(const unsigned char* p, std::size_t n) noexcept {
+    const std::size_t spazio = primoSpazioPortabile(p, n);
+    return {spazio, contaCaratteriPortabile(p, spazio)};
+}
+
 }  // namespace
 
-constexpr Nucleo portabile = {"portabile", contaPortabile, contaPortabile, contaCaratteriPortabile,
-                               primoSpazioPortabile};
+constexpr Nucleo portabile = {"portabile",           contaPortabile,       contaPortabile, contaCaratteriPortabile,
+                               primoSpazioPortabile, primoSpazioContatoPortabile};
 
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the well-formed multibyte sequences of a vector, or of a block,
-// start: for the character count, and for the four-byte sequences of the
-// letter count.
+// Where the well-formed multibyte sequences of a vector start: for the
+// character count, and for the four-byte sequences of the letter count;
+// and whether a block is all ASCII.
 
 #include <cstddef>
 
@@ -23,17 +23,6 @@ template <class V>
     auto unione = V::carica(p);
     for (std::size_t k = V::larghezza; k < byteBlocco; k += V::larghezza) unione = V::o(unione, V::carica(p + k));
     return V::ascii(unione);
-}
-
-// The lead bytes (C2-FF) of a 64-byte block, the bits of its vectors side by
-// side. Inlined by force, lest their results pass through memory.
-template <class V>
-[[gnu::always_inline]] inline Bit testeBlocco(const unsigned char* p) {
-    Bit teste = 0;
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        teste |= Bit{V::maschera(V::nellIntervallo(V::carica(p + k), 0xC2, 0x3E))} << k;
-    }
-    return teste;
 }
 
 // Where the sequences of the vector at p start: lead bytes whose next bytes
@@ -65,19 +54,6 @@ template <class V>
     }
     s.tre = tre & seguitoDue & ~esclusi;
     if (quattro != 0) s.quattro = quattro & seguitoDue & in(V::carica(p + 3), 0x80, 0x40) & ~esclusi;
-    return s;
-}
-
-// Those of the 64-byte block at p, the bits of its vectors side by side.
-template <class V>
-[[gnu::always_inline]] inline Sequenze sequenzeBlocco(const unsigned char* p) {
-    Sequenze s{};
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
-        const Sequenze parte = sequenzeVettore<V>(p + k);
-        s.due |= parte.due << k;
-        s.tre |= parte.tre << k;
-        s.quattro |= parte.quattro << k;
-    }
     return s;
 }
 

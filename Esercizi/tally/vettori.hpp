@@ -16,8 +16,9 @@
 //                            a time
 //   conta_vettoriale.hpp     the letter count
 //   caratteri_vettoriale.hpp the character count
-//   spazi_vettoriale.hpp     the search for bytes that may start white space
-//   nucleo_vettoriale.hpp    the three as one Nucleo
+//   spazi_vettoriale.hpp     the search for the first white space, and the
+//                            characters before it in the same pass
+//   nucleo_vettoriale.hpp    these as one Nucleo
 //
 // What V provides is written as three concepts below, each of which a
 // simd_*.hpp asserts of its V.
