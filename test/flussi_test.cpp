@@ -261,7 +261,7 @@ TEST_P(Vie, LettrinoLungheLeggeIMessaggiInteri) {
 TEST_P(Vie, LettrinoSpaziSiFermaPocoOltreLaRigaTroppoLunga) {
     // A line too long, then 4 MiB: line by line the program reads the first
     // 65,536 bytes of the line and no more; from a pipe or a stream socket on
-    // more than one CPU, at most 1.5 MiB more. What it leaves is all there.
+    // more than one CPU, less than 256 KiB more. What it leaves is all there.
     const Via via = GetParam();
     if (aMessaggi(via) || via == Via::terminale) GTEST_SKIP() << "the bytes it leaves are those of its stream";
     const std::string prima = "ciao\n";
@@ -274,11 +274,42 @@ TEST_P(Vie, LettrinoSpaziSiFermaPocoOltreLaRigaTroppoLunga) {
     ASSERT_LE(l.resto.size(), tutto.size());
     const std::size_t letti = tutto.size() - l.resto.size();
     EXPECT_GE(letti, prima.size() + 65536);
-    EXPECT_LE(letti, prima.size() + 65536 + (std::size_t{3} << 19));
+    EXPECT_LT(letti, prima.size() + 65536 + (std::size_t{256} << 10));
     if (via == Via::file) {
         EXPECT_EQ(letti, prima.size() + 65536);
     }
     EXPECT_EQ(l.resto, tutto.substr(letti));
+}
+
+// Lines past the first buffer, then a line too long, and nothing more while
+// the writer keeps the pipe open, as a writer that pauses or waits for an
+// answer does: the count ends at that line, as line by line, with no wait
+// for more input or for its end.
+TEST(Flussi, LettrinoSpaziNonAttendeDopoLaRigaTroppoLunga) {
+    std::string dati;
+    while (dati.size() < (std::size_t{600} << 10)) dati += "ciao\n";
+    const auto righe = static_cast<long long>(dati.size() / 5);
+    dati += std::string(70000, 'b') + "\n";
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    fcntl(tubo[1], F_SETFD, FD_CLOEXEC);
+    const Avviato figlio = avvia(lettrinoSpazi, [&] { dup2(tubo[0], 0); });
+    close(tubo[0]);
+    std::thread scrittore([&] { scriviTutto(tubo[1], dati); });
+    // The pipe stays open while the program runs, 20 s at most.
+    bool finito = false;
+    for (int volte = 0; volte < 2000 && !finito; ++volte) {
+        siginfo_t come{};
+        finito = waitid(P_PID, static_cast<id_t>(figlio.pid), &come, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                 come.si_pid == figlio.pid;
+        if (!finito) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    scrittore.join();  // all written, or told by EPIPE that the program has gone
+    close(tubo[1]);
+    const Esito esito = finisci(figlio);
+    EXPECT_TRUE(finito) << "it waited on a pipe still open after a line too long";
+    escePulito(esito);
+    EXPECT_EQ(esito.uscita, rapporto(3 * righe, righe));
 }
 
 TEST_P(Vie, LettrinoLeggeUnMessaggioIntero) {

@@ -128,8 +128,8 @@ TEST(Tubo, LaRigaLungaInOgniPosizione) {
     }
 }
 
-// After a line too long it has read at most bufferMassimi buffers past the
-// line's first limiteRiga bytes.
+// After a line too long it has read less than a buffer past the line's
+// first limiteRiga bytes: the reader stops at the read that brings them.
 TEST(Tubo, DopoLoStopHaLettoPocoOltre) {
     for (const std::size_t inizio : {std::size_t{0}, std::size_t{5000}, std::size_t{400000}}) {
         const std::string t = testo(3000000, pagina, inizio, 70000, false, false);
@@ -137,7 +137,7 @@ TEST(Tubo, DopoLoStopHaLettoPocoOltre) {
             SCOPED_TRACE(testing::Message() << "from " << inizio << ", buffers of " << modo.misure.blocco);
             Copione tubo{.testo = t, .pezzi = {modo.perLettura}, .accesso = lettrino::Accesso::sbirciandoTubo};
             confronta(lettrino::contaTubo(tubo, modo.misure), modello::righe(t, t.size()));
-            EXPECT_LE(tubo.posizione, inizio + lettrino::limiteRiga + lettrino::bufferMassimi * modo.misure.blocco);
+            EXPECT_LT(tubo.posizione, inizio + lettrino::limiteRiga + modo.misure.blocco);
         }
     }
 }
@@ -189,7 +189,7 @@ TEST(Tubo, UnTuboCheNonSiSbircia) {
     confronta(lettrino::contaTubo(tubo, {.blocco = pagina, .fili = 3}, lettrino::pagine, contaEAvvia),
               modello::righe(t, t.size()));
     EXPECT_EQ(avvii, 2);
-    EXPECT_LE(tubo.posizione, 100000 + lettrino::limiteRiga + lettrino::bufferMassimi * pagina);
+    EXPECT_LT(tubo.posizione, 100000 + lettrino::limiteRiga + pagina);
 }
 
 // A source of messages, a file, a terminal: the line reader, each message

@@ -6,8 +6,9 @@
 // counts are joined in order as their buffers come round again. The totals
 // are those of the line reader, which reads the same bytes one block after
 // the other: the bytes before a read error count (what a stream has sent
-// is the same bytes however it is read), and after a line too long no more
-// buffers are read. A source of messages is read by the line reader, which
+// is the same bytes however it is read), and the reader, which follows the
+// line rule itself as it reads, reads nothing after the read that brings a
+// line too long. A source of messages is read by the line reader, which
 // takes each message whole.
 
 #include <sys/types.h>
@@ -91,15 +92,20 @@ struct Consegne {
     bool basta = false;                    // no more buffers will come
 };
 
-// Reads into buffer until it is full, the stream ends or a read fails;
-// the bytes read, and whether the stream ended.
+// Reads into buffer until it is full, the stream ends, a read fails or
+// what was read holds a line too long, lunga being the line open before it,
+// then after it: the bytes read, and whether to read no more. Past a line
+// too long the count never goes, so no more is waited for there, as a
+// writer that pauses, or waits for an answer, would make it wait.
 template <Sorgente S>
-std::pair<std::size_t, bool> riempi(S& sorgente, char* buffer, std::size_t capacita) {
+std::pair<std::size_t, bool> riempi(S& sorgente, char* buffer, std::size_t capacita, std::size_t& lunga) {
     std::size_t n = 0;
     while (n < capacita) {
         const ssize_t letti = leggiRiprovando(sorgente, buffer + n, capacita - n);
         if (letti <= 0) return {n, true};
-        n += static_cast<std::size_t>(letti);
+        const auto nuovi = static_cast<std::size_t>(letti);
+        n += nuovi;
+        if (misuraRighe(lunga, {buffer + n - nuovi, nuovi})) return {n, true};
     }
     return {n, false};
 }
@@ -140,10 +146,11 @@ Conteggio leggiEUnisci(S& sorgente, Consegne& consegne, ContoRighe& tutto) {
     Posto* const posti = consegne.posti;
     const std::size_t quanti = consegne.quanti;
     std::size_t letti = 0;
+    std::size_t lunga = tutto.lunga;  // the line open after the bytes read, ahead of the count
     for (bool finito = false; !finito;) {
         Posto& posto = posti[letti % quanti];
         if (letti >= quanti && unisciPosto(consegne, posto, tutto)) return totale(tutto);
-        std::tie(posto.n, finito) = riempi(sorgente, posto.dati, consegne.blocco);
+        std::tie(posto.n, finito) = riempi(sorgente, posto.dati, consegne.blocco, lunga);
         {
             const std::lock_guard tenuta(consegne.chiave);
             posto.contato = false;
@@ -183,8 +190,9 @@ bool leggiIlPrincipio(S& sorgente, ContoRighe& conto, char* buffer, std::size_t 
 // at most; any other source, a stream on one CPU, or with no memory for the
 // buffers or no thread to count them, by the line reader. The first
 // buffer's worth is read as the line reader reads it, before any thread.
-// The reader reads at most bufferMassimi * misure.blocco bytes past the first
-// limiteRiga bytes of a line too long. A pipe is first grown, if it can be.
+// The reader reads fewer than misure.blocco bytes past the first limiteRiga
+// bytes of a line too long, and waits for none. A pipe is first grown, if
+// it can be.
 template <SorgenteAMessaggi S>
 Conteggio contaTubo(S& sorgente, const MisureTubo& misure, Memoria memoria = pagine, Avvio avvio = avvia) {
     const unsigned contatori = std::min(std::max(misure.fili, 1U) - 1, contatoriMassimi);

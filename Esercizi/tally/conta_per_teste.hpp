@@ -6,8 +6,9 @@
 // body has no branch. Text beyond ASCII thus costs a lookup a character,
 // where the portable loops' pair tables cost one a byte; random bytes,
 // whose leads are mostly malformed, cost few. The kernels without byte
-// lookups (SSE2) count so, with the portable loops for text of two- and
-// three-byte letters; the others, random bytes.
+// lookups (SSE2) count so, the three-byte leads whose class is all letters
+// (ideographs, Hangul) without a lookup, and hand text of two-byte letters
+// to the portable loops; the others, random bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,77 +24,103 @@ namespace {  // internal linkage: see vettori.hpp
 
 // The leads of a block each followed by the continuation bytes of its
 // length: of two and three bytes (E0 may still be overlong), of four (any
-// second byte); and all its bytes beyond ASCII. With permutaByte, the
-// letters among those of two bytes too, by the lookup of them all.
+// lead from F0, any second byte); and all its bytes beyond ASCII. With
+// permutaByte, the letters among those of two bytes too, by the lookup of
+// them all. With classi, the letters among the leads of two and three bytes
+// that their class tells, which are then left out of due and tre.
 struct TesteBlocco {
     Bit due;
     Bit tre;
     Bit quattro;
     Bit alti;
     Bit lettereDue;
+    Bit lettereClassi;
 };
 
-// Computed whole, without a branch, as text beyond ASCII mixes them vector
-// by vector.
-template <class V>
+// A few compares a vector, each a mask of the block; the rest on the masks,
+// 64 bytes at once: a byte's successors are the bits above it, and the
+// three bytes past the block are looked at one by one.
+template <class V, bool classi>
 [[gnu::always_inline]] inline TesteBlocco testeDelBlocco(const unsigned char* p) {
     TesteBlocco t{};
+    Bit seguiti = 0;  // continuation bytes
+    Bit daC2 = 0;     // bytes from C2 on, from E0, from F0
+    Bit daE0 = 0;
+    Bit daF0 = 0;
     for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
         const auto v = V::carica(p + k);
-        const auto secondi = V::carica(p + k + 1);
-        const auto seguito = V::nellIntervallo(secondi, 0x80, 0x40);
-        const auto seguitoDue = V::e(seguito, V::nellIntervallo(V::carica(p + k + 2), 0x80, 0x40));
-        const auto seguitoTre = V::e(seguitoDue, V::nellIntervallo(V::carica(p + k + 3), 0x80, 0x40));
-        const auto due = V::e(V::nellIntervallo(v, 0xC2, 0x1E), seguito);
-        t.due |= Bit{V::maschera(due)} << k;
-        if constexpr (V::permutaByte) t.lettereDue |= Bit{V::maschera(V::e(due, lettereDue<V>(v, secondi)))} << k;
-        t.tre |= Bit{V::maschera(V::e(V::nellIntervallo(v, 0xE0, 0x10), seguitoDue))} << k;
-        t.quattro |= Bit{V::maschera(V::e(V::nellIntervallo(v, 0xF0, 0x05), seguitoTre))} << k;
         t.alti |= Bit{V::maschera(V::nellIntervallo(v, 0x80, 0x80))} << k;
+        seguiti |= Bit{V::maschera(V::continuazioni(v))} << k;
+        daC2 |= Bit{V::maschera(V::almenoAlti(v, 0xC2))} << k;  // ASCII too: see below
+        daE0 |= Bit{V::maschera(V::almenoAlti(v, 0xE0))} << k;
+        daF0 |= Bit{V::maschera(V::almenoAlti(v, 0xF0))} << k;
+        if constexpr (V::permutaByte) {
+            const auto secondi = V::carica(p + k + 1);
+            const auto due = V::e(V::nellIntervallo(v, 0xC2, 0x1E), V::continuazioni(secondi));
+            t.lettereDue |= Bit{V::maschera(V::e(due, lettereDue<V>(v, secondi)))} << k;
+        }
+    }
+    const Bit dopo = (continuazione(p[byteBlocco]) ? 1U : 0U) | (continuazione(p[byteBlocco + 1]) ? 2U : 0U) |
+                     (continuazione(p[byteBlocco + 2]) ? 4U : 0U);
+    const Bit seguito = (seguiti >> 1U) | (dopo << 63U);
+    const Bit seguitoDue = seguito & ((seguiti >> 2U) | (dopo << 62U));
+    const Bit seguitoTre = seguitoDue & ((seguiti >> 3U) | (dopo << 61U));
+    t.due = t.alti & daC2 & ~daE0 & seguito;
+    t.tre = t.alti & daE0 & ~daF0 & seguitoDue;
+    t.quattro = t.alti & daF0 & seguitoTre;
+    // The classes in a pass of their own, where the block has two
+    // three-byte leads or more, as text of those scripts does and random
+    // bytes seldom.
+    if constexpr (classi) {
+        if ((t.tre & (t.tre - 1)) != 0) {
+            Bit tutteTre = 0;
+            for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) {
+                const auto v = V::carica(p + k);
+                auto vocali = V::zero();  // counted by the caller
+                auto lettere = V::zero();
+                const auto c = classifica<V>(v, vocali, lettere);
+                tutteTre |= Bit{V::maschera(classeTre<V>(v, c, V::carica(p + k + 1)))} << k;
+            }
+            t.lettereClassi = t.tre & tutteTre;
+            t.tre &= ~tutteTre;
+        }
     }
     return t;
 }
 
 // The letters among the sequences of the block at p that testeDelBlocco
-// finds: those of two and three bytes in one loop, whose end a branch
-// misses once a block, each told without a branch.
+// finds, each length in a loop of its own with no branch in its body.
 template <class V>
 [[gnu::always_inline]] inline std::int64_t lettereDaTeste(const unsigned char* p, const TesteBlocco& t) {
-    std::int64_t lettere = 0;
-    Bit unaAUna = t.due | t.tre;
+    std::int64_t lettere = quantiBit(t.lettereClassi);
     if constexpr (V::permutaByte) {
-        lettere = quantiBit(t.lettereDue);
-        unaAUna = t.tre;
+        lettere += quantiBit(t.lettereDue);
+    } else {
+        for (Bit m = t.due; m != 0; m &= m - 1) {
+            const unsigned char* q = p + __builtin_ctzll(m);
+            lettere += static_cast<std::int64_t>((lettereBmp[q[0] & 0x1FU] >> (q[1] & 0x3FU)) & 1U);
+        }
     }
-    for (Bit m = unaAUna; m != 0; m &= m - 1) {
-        const unsigned char* q = p + __builtin_ctzll(m);
-        const unsigned b0 = q[0];
-        const unsigned b1 = q[1] & 0x3FU;
-        const bool tre = b0 >= 0xE0;
-        const unsigned indice = tre ? ((b0 & 0x0FU) << 6U) | b1 : b0 & 0x1FU;
-        const unsigned ultimo = tre ? q[2] & 0x3FU : b1;
-        const bool valido = !tre || indice >= 0x800 / 64;  // else overlong
-        lettere += static_cast<std::int64_t>(valido & ((lettereBmp[indice] >> ultimo) & 1U));
+    for (Bit m = t.tre; m != 0; m &= m - 1) {
+        const std::uint32_t w = carica32(p + __builtin_ctzll(m));
+        lettere += static_cast<std::int64_t>((nucleo::righeTre[w & nucleo::chiaveTre] >> ((w >> 16U) & 0x3FU)) & 1U);
     }
     for (Bit m = t.quattro; m != 0; m &= m - 1) {
-        lettere += consonanteDaTesta4(p + __builtin_ctzll(m)) ? 1 : 0;
+        const std::uint32_t w = carica32(p + __builtin_ctzll(m));
+        const bool f0 = (w & 0xFFU) == 0xF0U;  // F1-F4 start no letter, F5-FF nothing
+        lettere += static_cast<std::int64_t>(f0 & ((nucleo::righeQuattro[nucleo::rigaQuattro(w)] >> ((w >> 24U) & 0x3FU)) & 1U));
     }
     return lettere;
 }
 
-// Which blocks the portable loops take: those of text in two-byte
-// sequences alone, whose pair tables class every byte whatever it holds at
-// less cost than lookups one at a time; and those of text in three-byte
-// sequences, which the portable loops look up one at a time too, yet count
-// faster. A script of two-byte letters has more than 20 leads in a block,
-// one of three-byte letters more than 8; Latin with a few diacritics is
-// taken too if nothing else is beyond ASCII. Random bytes, with a few
-// well-formed leads a block among many other bytes, are not.
-inline bool perCoppie(const TesteBlocco& t) {
-    const int due = quantiBit(t.due);
-    return due >= 20 || quantiBit(t.tre) >= 8 ||
-           (due >= 6 && (t.tre | t.quattro) == 0 && quantiBit(t.alti) <= 2 * due + 1);
-}
+// Which blocks the portable loops take: those whose two-byte leads
+// outnumber their three-byte ones by sogliaDue or more. The pair tables
+// class a two-byte letter with every byte, for less than a lookup one at a
+// time costs here; a three-byte letter costs the portable loops a lookup
+// one at a time as well, and more than here. Random bytes, with a few
+// well-formed leads a block among many other bytes, stay.
+constexpr int sogliaDue = 12;
+inline bool perCoppie(const TesteBlocco& t) { return quantiBit(t.due) >= sogliaDue + quantiBit(t.tre); }
 
 // The blocks the portable loops take then, with no test of their own, as
 // text keeps to its script for longer.
@@ -111,8 +138,9 @@ struct Parziali {
 };
 
 // Counts the blocks from p + i on, up to fine or, conCoppie, the first that
-// perCoppie leaves to the portable loops: a loop with no call in it, that
-// keeps its counters in registers.
+// perCoppie leaves to the portable loops, the leads told by their class
+// counted with no lookup: a loop with no call in it, that keeps its
+// counters in registers.
 template <class V, bool conCoppie>
 [[gnu::noinline]] Parziali<V> contaBlocchiPerTeste(const unsigned char* p, std::size_t i, std::size_t fine) {
     auto vocali = V::zero();
@@ -121,7 +149,7 @@ template <class V, bool conCoppie>
     std::int64_t malformati = 0;
     for (; i < fine; i += byteBlocco) {
         if (!bloccoAscii<V>(p + i)) {
-            const TesteBlocco t = testeDelBlocco<V>(p + i);
+            const TesteBlocco t = testeDelBlocco<V, conCoppie>(p + i);
             if constexpr (conCoppie) {
                 if (perCoppie(t)) return {vocali, lettere, altre, i, true, malformati};
             } else {

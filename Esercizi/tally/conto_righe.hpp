@@ -54,6 +54,30 @@ inline Taglio taglia(const char* p, std::size_t n, std::size_t aperta) {
     return {righe, false};
 }
 
+// The line rule over p[0, m), bytes read right after a line open lunga bytes
+// long, in the steps taglia takes: passo(i, n, taglio) for each step
+// p[i, i + n), with lunga already the line open after it. True, and no step
+// more, once a line is too long.
+template <class Passo>
+bool perPassi(std::size_t& lunga, const char* p, std::size_t m, Passo&& passo) {
+    for (std::size_t i = 0; i < m;) {
+        const std::size_t n = std::min(limiteRiga, m - i);
+        const Taglio taglio = taglia(p + i, n, lunga);
+        lunga = taglio.righe > 0 ? n - taglio.righe : lunga + n;
+        passo(i, n, taglio);
+        if (taglio.troppoLunga) return true;
+        i += n;
+    }
+    return false;
+}
+
+// The line rule alone, for a reader that must know where the count stops
+// before the count gets there: true once the bytes read next hold a line
+// too long, lunga being the line open before them, then after them.
+inline bool misuraRighe(std::size_t& lunga, std::string_view letti) {
+    return perPassi(lunga, letti.data(), letti.size(), [](std::size_t, std::size_t, const Taglio&) {});
+}
+
 // How many bytes at the end of p[0, n) to hold back: from a lead byte among
 // the last three, with only continuation bytes after it, to the end. Counted
 // there, a cut sequence would be malformed; a byte before the lead needs no
@@ -124,26 +148,18 @@ inline void aggiungi(ContoRighe& conto, std::string_view letti) {
     const char* const p = letti.data();
     const std::size_t m = letti.size();
     dettaglio::primiByte(conto, p, m);
-    // The lines, in steps that taglia takes.
+    // The lines.
     const char* dopoUltimo = nullptr;
-    for (std::size_t i = 0; i < m && !conto.troppoLunga;) {
-        const std::size_t n = std::min(limiteRiga, m - i);
-        const Taglio taglio = taglia(p + i, n, conto.lunga);
-        if (taglio.righe > 0) {
-            if (!conto.conACapo) {
-                const auto* acapo = static_cast<const char*>(std::memchr(p + i, '\n', n));
-                conto.conACapo = true;
-                conto.primoACapo = conto.byte + static_cast<std::uint64_t>(acapo - p);
-            }
-            if (conto.numera) conto.aCapo += static_cast<std::uint64_t>(std::count(p + i, p + i + taglio.righe, '\n'));
-            dopoUltimo = p + i + taglio.righe;
-            conto.lunga = n - taglio.righe;
-        } else {
-            conto.lunga += n;
+    conto.troppoLunga = perPassi(conto.lunga, p, m, [&](std::size_t i, std::size_t n, const Taglio& taglio) {
+        if (taglio.righe == 0) return;
+        if (!conto.conACapo) {
+            const auto* acapo = static_cast<const char*>(std::memchr(p + i, '\n', n));
+            conto.conACapo = true;
+            conto.primoACapo = conto.byte + static_cast<std::uint64_t>(acapo - p);
         }
-        conto.troppoLunga = taglio.troppoLunga;
-        i += n;
-    }
+        if (conto.numera) conto.aCapo += static_cast<std::uint64_t>(std::count(p + i, p + i + taglio.righe, '\n'));
+        dopoUltimo = p + i + taglio.righe;
+    });
     // The letters: the line feeds are no part of any sequence.
     const char* contare = p + dettaglio::ricuci(conto, p, m, true);
     if (dopoUltimo != nullptr) {

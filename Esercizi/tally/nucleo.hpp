@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "conta.hpp"
@@ -59,6 +60,20 @@ extern const Nucleo neon;
 // 64 bytes at p, which has 3 bytes more to read: the portable loops, for
 // the kernels that cannot look bytes up (SSE2).
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept;
+
+// The portable loops' letters of the three-byte sequences, row by row,
+// indexed by the little-endian word of a sequence's bytes masked with
+// chiaveTre (the lead's low nibble, the second byte's low six bits from
+// bit 8), the overlong rows empty: SSE2 looks its leads up there too.
+constexpr std::uint32_t chiaveTre = 0x3F0F;
+extern const std::uint64_t* const righeTre;
+
+// The letters of the four-byte sequences of lead F0, row by row: the row
+// of a sequence's little-endian word w is rigaQuattro(w), and its letters
+// in planes 1-3 alone (none beyond them, none in the overlong rows).
+constexpr std::uint32_t rigaQuattro(std::uint32_t w) { return ((w >> 2U) & 0xFC0U) | ((w >> 16U) & 0x3FU); }
+constexpr std::uint32_t righeQuattroTutte = 4096;
+extern const std::uint64_t* const righeQuattro;
 
 }  // namespace nucleo
 }  // namespace lettrino

@@ -82,11 +82,11 @@ struct ConteggioCoppie {
 };
 
 // lettereBmp for three-byte sequences, indexed by their first two bytes as
-// the low 16 bits of a little-endian load masked with 0x3F0F: the lead's
-// low nibble, and the second byte's low six bits from bit 8. Sparse, so
-// that the index costs one operation; the words of the overlong sequences
-// (E0 80-9F) are empty.
-constexpr std::uint32_t chiaveTre = 0x3F0F;
+// the low 16 bits of a little-endian load masked with chiaveTre (0x3F0F):
+// the lead's low nibble, and the second byte's low six bits from bit 8.
+// Sparse, so that the index costs one operation; the words of the overlong
+// sequences (E0 80-9F) are empty.
+static_assert(chiaveTre == 0x3F0F);
 constexpr Tavola<std::uint64_t, chiaveTre + 1> calcolaLettereTre() {
     Tavola<std::uint64_t, chiaveTre + 1> t;
     for (unsigned testa = 0; testa < 16; ++testa) {
@@ -218,5 +218,38 @@ constexpr Nucleo portabile = {"portabile",           contaPortabile,       conta
                                primoSpazioPortabile, primoSpazioContatoPortabile};
 
 Conteggio contaBlocchiPortabili(const unsigned char* p, std::size_t blocchi) noexcept { return contaBlocchi(p, blocchi); }
+
+const std::uint64_t* const righeTre = lettereTre.data();
+
+namespace {
+
+constexpr Tavola<std::uint64_t, righeQuattroTutte> calcolaRigheQuattro() {
+    Tavola<std::uint64_t, righeQuattroTutte> t;
+    for (std::uint32_t fila = 0; fila < righeQuattroTutte; ++fila) {
+        const char32_t inizio = fila * 64;
+        if (inizio < 0x10000 || inizio >= tabella::fineLettere) continue;
+        t[fila] = bitFasce[std::size_t{indiceFasce[inizio / tabella::puntiPerFascia]} * (tabella::puntiPerFascia / 64) +
+                          inizio % tabella::puntiPerFascia / 64];
+    }
+    return t;
+}
+alignas(64) constexpr Tavola<std::uint64_t, righeQuattroTutte> lettereQuattro = calcolaRigheQuattro();
+
+// Each four-byte sequence of lead F0 finds the row of its code point, which
+// holds its letters (as the kernel tests check of every code point); none
+// lies beyond plane 3.
+constexpr bool righeQuattroEsatte() {
+    for (char32_t fila = 0; fila < 0x40000 / 64; ++fila) {
+        const char32_t c = fila * 64;
+        const std::uint32_t w = 0xF0U | (0x80U | ((c >> 12U) & 0x3FU)) << 8U | (0x80U | ((c >> 6U) & 0x3FU)) << 16U;
+        if (rigaQuattro(w) != fila) return false;
+    }
+    return tabella::fineLettere <= 0x40000;
+}
+static_assert(righeQuattroEsatte());
+
+}  // namespace
+
+const std::uint64_t* const righeQuattro = lettereQuattro.data();
 
 }  // namespace lettrino::nucleo

@@ -108,6 +108,16 @@ template <class V>
 
 // ---- Leads told without windows
 
+// Without lookups (where classifica gives v itself), a class by the ranges
+// of bytes it spans (see Intervallo).
+template <class V, std::size_t N>
+[[gnu::always_inline]] inline typename V::Confronto inIntervalli(typename V::Vettore v,
+                                                                 const Tavola<Intervallo, N>& intervalli) {
+    auto dentro = V::nessuno();
+    for (const Intervallo& r : intervalli.voci) dentro = V::o(dentro, V::nellIntervallo(v, r.minimo, r.quanti));
+    return dentro;
+}
+
 // The two-byte leads whose class tells their letters (tabelleNibble,
 // classiSette): all of them, or none.
 template <class V>
@@ -153,15 +163,17 @@ template <class V>
 }
 
 // The three-byte leads whose class says all their rows are letters
-// (tabelleNibble, classiSette), less those of the hexagrams.
+// (tabelleNibble, classiSette, or the ranges), less those of the hexagrams.
 template <class V>
 [[gnu::always_inline]] inline typename V::Confronto classeTre(typename V::Vettore v, typename V::Vettore classi,
                                                               typename V::Vettore secondi) {
     const auto esagrammi = V::e(V::uguale(v, testaIdeogrammi), V::uguale(secondi, secondoEsagrammi));
     if constexpr (V::permutaByte) {
         return V::eNon(V::conBitDove(testeTre<V>(v, classi), classi, setteTutte), esagrammi);
-    } else {
+    } else if constexpr (V::cercaByte) {
         return V::eNon(V::conBitAlto(classi), esagrammi);
+    } else {
+        return V::eNon(inIntervalli<V>(v, intervalliTutteTre), esagrammi);
     }
 }
 

@@ -17,12 +17,12 @@ struct Sequenze {
     Bit quattro;  // well-formed four-byte sequences
 };
 
-// Whether the block at p is all ASCII.
+// Whether the block at p is all ASCII: its vectors joined, one test.
 template <class V>
 [[gnu::always_inline]] inline bool bloccoAscii(const unsigned char* p) {
-    Bit alti = 0;
-    for (std::size_t k = 0; k < byteBlocco; k += V::larghezza) alti |= Bit{!V::ascii(V::carica(p + k))} << k;
-    return alti == 0;
+    auto unione = V::carica(p);
+    for (std::size_t k = V::larghezza; k < byteBlocco; k += V::larghezza) unione = V::o(unione, V::carica(p + k));
+    return V::ascii(unione);
 }
 
 // Where the sequences of the vector at p start: lead bytes whose next bytes

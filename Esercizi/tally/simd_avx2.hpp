@@ -44,6 +44,7 @@ struct Avx2 {
     }
     // Continuation bytes are the only ones below 0xC0 as signed bytes.
     static Confronto continuazioni(Vettore v) { return _mm256_cmpgt_epi8(ripeti(0xC0), v); }
+    static Confronto almenoAlti(Vettore v, unsigned char b) { return _mm256_cmpgt_epi8(v, ripeti(static_cast<unsigned char>(b - 1))); }
     static Vettore e(Vettore a, Vettore b) { return _mm256_and_si256(a, b); }
     static Vettore o(Vettore a, Vettore b) { return _mm256_or_si256(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return _mm256_andnot_si256(b, a); }

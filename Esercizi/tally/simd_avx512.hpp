@@ -73,6 +73,7 @@ struct Avx512 {
     }
     // Continuation bytes are the only ones below 0xC0 as signed bytes.
     static Confronto continuazioni(Vettore v) { return _mm512_cmplt_epi8_mask(v, ripeti(0xC0)); }
+    static Confronto almenoAlti(Vettore v, unsigned char b) { return _mm512_cmpgt_epi8_mask(v, ripeti(static_cast<unsigned char>(b - 1))); }
     static Confronto e(Confronto a, Confronto b) { return a & b; }
     static Confronto o(Confronto a, Confronto b) { return a | b; }
     static Confronto eNon(Confronto a, Confronto b) { return a & ~b; }

@@ -51,6 +51,7 @@ struct Neon {
     static Vettore o(Vettore a, Vettore b) { return vorrq_u8(a, b); }
     static Vettore eNon(Vettore a, Vettore b) { return vbicq_u8(a, b); }
     static Confronto continuazioni(Vettore v) { return vceqq_u8(vandq_u8(v, ripeti(0xC0)), ripeti(0x80)); }
+    static Confronto almenoAlti(Vettore v, unsigned char b) { return vcgeq_u8(v, ripeti(b)); }
     static Confronto diversi(Confronto a, Confronto b) { return veorq_u8(a, b); }
     static bool ascii(Vettore v) { return vmaxvq_u8(v) < 0x80; }
     static bool dentro(Confronto a, Confronto b) { return vmaxvq_u8(vbicq_u8(a, b)) == 0; }

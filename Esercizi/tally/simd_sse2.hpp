@@ -42,6 +42,7 @@ struct Sse2 {
     static Vettore eNon(Vettore a, Vettore b) { return _mm_andnot_si128(b, a); }
     // Continuation bytes are the only ones below 0xC0 as signed bytes.
     static Confronto continuazioni(Vettore v) { return _mm_cmplt_epi8(v, ripeti(0xC0)); }
+    static Confronto almenoAlti(Vettore v, unsigned char b) { return _mm_cmpgt_epi8(v, ripeti(static_cast<unsigned char>(b - 1))); }
     static bool ascii(Vettore v) { return maschera(v) == 0; }
     static bool dentro(Confronto a, Confronto b) { return maschera(_mm_andnot_si128(b, a)) == 0; }
 

@@ -110,6 +110,46 @@ constexpr bool tabelleEsatte() {
 }
 static_assert(tabelleEsatte());
 
+// For the kernels without byte lookups: a class of bytes as the runs of
+// bytes it spans, each told by one compare of a range.
+struct Intervallo {
+    unsigned char minimo;
+    unsigned char quanti;
+};
+
+using ClasseDiByte = bool (*)(unsigned);
+
+constexpr std::size_t quantiIntervalli(ClasseDiByte membro) {
+    std::size_t quanti = 0;
+    for (unsigned b = 0; b < 256; ++b) quanti += membro(b) && (b == 0 || !membro(b - 1)) ? 1 : 0;
+    return quanti;
+}
+
+template <std::size_t N>
+constexpr Tavola<Intervallo, N> intervalliDi(ClasseDiByte membro) {
+    Tavola<Intervallo, N> t;
+    std::size_t k = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!membro(b)) continue;
+        if (b == 0 || !membro(b - 1)) t[k++] = {static_cast<unsigned char>(b), 0};
+        ++t[k - 1].quanti;
+    }
+    return t;
+}
+
+template <std::size_t N>
+constexpr bool intervalliEsatti(const Tavola<Intervallo, N>& t, ClasseDiByte membro) {
+    for (unsigned b = 0; b < 256; ++b) {
+        bool dentro = false;
+        for (const Intervallo& r : t.voci) dentro = dentro || (b >= r.minimo && b < r.minimo + r.quanti);
+        if (dentro != membro(b)) return false;
+    }
+    return true;
+}
+
+constexpr auto intervalliTutteTre = intervalliDi<quantiIntervalli(tutteLettereTre)>(tutteLettereTre);
+static_assert(intervalliEsatti(intervalliTutteTre, tutteLettereTre));
+
 // For permutaByte, by one lookup of a byte's low seven bits: entry j holds
 // whether j is a vowel and a letter, and which kind of lead 0x80 | j is;
 // the byte's high bit tells which of the two holds. Its bits:

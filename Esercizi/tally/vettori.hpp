@@ -44,7 +44,20 @@ namespace {  // internal linkage: see above and utf8.hpp
 // One bit per byte of a block, the lowest for the first.
 using Bit = std::uint64_t;
 
-constexpr int quantiBit(std::uint64_t x) { return __builtin_popcountll(x); }
+// The bits set in x. Where x86-64 lacks POPCNT (SSE2's baseline), the
+// builtin is a call into the compiler's library, across which every vector
+// register a loop keeps is saved and loaded again: there, the bits are
+// added up in place, in pairs, nibbles and bytes.
+constexpr int quantiBit(std::uint64_t x) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    x -= (x >> 1U) & 0x5555555555555555U;
+    x = (x & 0x3333333333333333U) + ((x >> 2U) & 0x3333333333333333U);
+    x = (x + (x >> 4U)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<int>((x * 0x0101010101010101U) >> 56U);
+#else
+    return __builtin_popcountll(x);
+#endif
+}
 
 constexpr std::size_t minimo(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
@@ -73,6 +86,9 @@ concept Vettoriale = requires(typename V::Vettore v, typename V::Confronto c, ty
     { V::ugualiSotto(v, b, v) } -> std::same_as<typename V::Confronto>;      // (v & m) == w
     { V::nellIntervallo(v, b, b) } -> std::same_as<typename V::Confronto>;   // v in [minimo, minimo + quanti)
     { V::continuazioni(v) } -> std::same_as<typename V::Confronto>;          // v in [0x80, 0xC0)
+    // v >= b where v >= 0x80 (b above 0x80), and anything where v < 0x80:
+    // one signed compare, with the ASCII bytes left to the caller.
+    { V::almenoAlti(v, b) } -> std::same_as<typename V::Confronto>;
     { V::e(c, c) } -> std::same_as<typename V::Confronto>;
     { V::o(c, c) } -> std::same_as<typename V::Confronto>;
     { V::eNon(c, c) } -> std::same_as<typename V::Confronto>;                // a & ~b
