@@ -583,12 +583,9 @@ template <class V, unsigned k, bool ferma = false>
         w.seguiti = V::continuazioni(w.secondi);
         w.teste = teste<V>(w.v, w.classi);
         Prese<V> prese = PassiDelleCorse::prendi<V, k>(q, w, stato);
-        if (!prese.tutte()) {
-            PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
-            if (!prese.tutte()) {
-                return {{vocali, lettere, altre}, i, true};
-            }
-        }
+        // The four-byte steps only for leads the others left.
+        if (!prese.tutte()) PassiDelleCorse::prendiQuattro<V, k>(q, w, stato, prese);
+        if (!prese.tutte()) return {{vocali, lettere, altre}, i, true};
         altre = V::conta(altre, prese.lettere);
     }
     return {{vocali, lettere, altre}, i, false};
