@@ -71,7 +71,9 @@ extern const std::uint64_t* const righeTre;
 // The letters of the four-byte sequences of lead F0, row by row: the row
 // of a sequence's little-endian word w is rigaQuattro(w), and its letters
 // in planes 1-3 alone (none beyond them, none in the overlong rows).
+namespace {  // internal linkage, as the kernels' files call it: see vettori.hpp
 constexpr std::uint32_t rigaQuattro(std::uint32_t w) { return ((w >> 2U) & 0xFC0U) | ((w >> 16U) & 0x3FU); }
+}  // namespace
 constexpr std::uint32_t righeQuattroTutte = 4096;
 extern const std::uint64_t* const righeQuattro;
 
